@@ -1,0 +1,29 @@
+# Flags for our own code: warnings are errors, narrow literals are Windows-1252 bytes.
+function(kel_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=WINDOWS-1252>
+    $<$<COMPILE_LANGUAGE:C>:-fexec-charset=WINDOWS-1252>)
+endfunction()
+
+# A static library of our own: kel_library(NAME SOURCES... [LIBS ...])
+function(kel_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_INCLUDE" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  kel_flags(${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${A_PUBLIC_INCLUDE})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# A GoogleTest executable; its tests are named PREFIX.Suite.Case so that
+# `ctest -R PREFIX` selects them.
+function(kel_test name prefix)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  kel_flags(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KEL_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,60 @@
+// Text, number, date, document, list and file helpers shared by every subsystem.
+// Text is Windows-1252 bytes unless a function says otherwise.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/common/Valor.h"
+
+namespace kel {
+
+// Text and numbers
+std::string APENASNUMEROS(const std::string& texto);
+// Digits read as an amount whose last two digits are the cents ("1234" -> 12.34).
+double RETORNAVALORNUMERICO(const std::string& texto);
+// Number -> its decimal text; date -> "dd/mm/yyyy"; text -> without NULs, trimmed; else none.
+std::optional<std::string> CONVERTEPARASTRING(const Valor& v);
+std::optional<bool> STRINGTOBOOLEAN(const std::string& texto);
+std::string BOOLEANTOSTRING(bool v);
+std::string STRINGJSONESCAPE(const std::string& texto, bool tiraAcentos = true);
+std::string RETIRAACENTOUTF8(const std::string& texto, const std::string& manter = ",.'", bool maiusculas = true);
+std::string T_ACENTOS(const std::string& texto, bool maiusculas = true, const std::string& manter = "");
+
+// Documents
+std::string FORMATACNPJECPF(const std::string& texto, const std::string& separador = "-");
+bool CPF_CNPJ_VALIDO(const std::string& texto, bool vazioPermitido = true, bool mensagem = true);
+
+// Dates
+std::string DDMMAAAA(const Data& d, const std::string& separador = "/");
+std::string DDMMAA(const Data& d, const std::string& separador = "");
+// The optional callback stands for refreshing the entry control.
+bool DATAVALIDA(const Data& d, void (*atualiza)() = nullptr);
+bool DATAMAIORVALIDA(const Data& inicio, const std::optional<Data>& fim = std::nullopt, void (*atualiza)() = nullptr);
+Data hoje();
+
+// Lists
+bool INARRAY(const Valor& v, const Lista& lista);
+Lista ARRAYTRANSPOSE(const Lista& lista, bool quadrada = false);
+
+// Files
+bool RCOPY(const std::string& origem, const std::string& destino);
+std::string MULT_PATH(const std::string& caminho);
+
+// Text utilities used everywhere
+std::string Trim(const std::string& s);
+std::string LTrim(const std::string& s);
+std::string RTrim(const std::string& s);
+std::string Upper(const std::string& s);  // ASCII letters only
+std::string PadR(const std::string& s, std::size_t n, char c = ' ');  // cut or pad right
+std::string PadL(const std::string& s, std::size_t n, char c = ' ');  // cut or pad left
+std::string PadC(const std::string& s, std::size_t n, char c = ' ');  // centred
+std::string StrZero(long long n, int largura);
+// The picture formatter: "999,999,999.99" (and other 9/,/. masks), "@E" (comma as decimal
+// mark, point as thousands), "@R <mask>" (template with literal characters), "@!" (upper case).
+std::string Transform(double valor, const std::string& picture);
+std::string Transform(const std::string& texto, const std::string& picture);
+// Money in whole cents, rounded (12.34 -> 1234).
+long long centavos(double reais);
+
+}  // namespace kel

@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "src/common/Texto.h"
+
+using namespace kel;
+
+TEST(Texto, LiteralsAreWindows1252Bytes) {
+    // The build compiles narrow literals as Windows-1252.
+    const std::string s = "OPERAÇÃO";
+    EXPECT_EQ(s, "OPERA\xC7\xC3O");
+}
+
+TEST(Texto, RoundTripsAllAssignedBytes) {
+    std::string todos;
+    for (int b = 1; b < 256; ++b)
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) todos += static_cast<char>(b);
+    EXPECT_EQ(utf8ParaCp1252(cp1252ParaUtf8(todos)), todos);
+}
+
+TEST(Texto, KnownCharacters) {
+    EXPECT_EQ(cp1252ParaUtf8("\x80"), "\xE2\x82\xAC");  // euro sign
+    EXPECT_EQ(cp1252ParaUtf8("\xE7"), "\xC3\xA7");      // c cedilla
+    EXPECT_EQ(utf8ParaCp1252("\xE2\x82\xAC"), "\x80");
+    EXPECT_EQ(utf8ParaCp1252("\xE4\xB8\xAD"), "?");     // no Windows-1252 byte
+    EXPECT_EQ(utf8ParaCp1252("a\xC3"), "a\xC3");        // truncated sequence kept as bytes
+}
