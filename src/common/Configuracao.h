@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win/Ini.h"
 
@@ -62,3 +63,10 @@ std::string formaNumeroCurto(double v);                              // shortest
 
 }  // namespace config
 }  // namespace kel
+
+namespace kel::cifra {
+// The value cipher itself, on raw bytes (exposed for tests and tools).
+std::vector<std::size_t> ordem(const std::string& chave, std::size_t n);
+std::string cifra(const std::string& plano, const std::string& chave);
+std::string decifra(const std::string& dados, const std::string& chave);
+}  // namespace kel::cifra
