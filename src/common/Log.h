@@ -24,9 +24,15 @@ void GRAVALINHALOG(const std::string& arquivo, const std::string& texto);
 // with its line of 80 "=".
 void LOGCONFIGURACAO(const std::string& texto);
 
-// The Windows file-error code for an errno value (codes of the table above).
+// The Windows file-error code for an errno value (codes of the table above); a value with
+// no counterpart gives a code that the table does not hold.
 int codigoErroArquivo(int errnoValor);
+// The same, for a failure on `caminho`: ENOENT is 3 (path not found) when the file's folder
+// is missing, else 2 (file not found).
+int codigoErroArquivo(int errnoValor, const std::string& caminho);
 // The trimmed description of a code, or "" when the code is not in the table.
 std::string descricaoErroArquivo(int codigo);
+// The alert text of a trace file that could not be opened, for a file-error code.
+std::string mensagemFalhaArquivoLog(int codigo);
 
 }  // namespace kel

@@ -41,17 +41,26 @@ Lista ARRAYTRANSPOSE(const Lista& lista, bool quadrada = false);
 bool RCOPY(const std::string& origem, const std::string& destino);
 std::string MULT_PATH(const std::string& caminho);
 
-// Text utilities used everywhere
+// Text utilities used everywhere. Trimming removes blanks, TAB, CR, LF, VT and FF.
 std::string Trim(const std::string& s);
 std::string LTrim(const std::string& s);
 std::string RTrim(const std::string& s);
 std::string Upper(const std::string& s);  // ASCII letters only
-std::string PadR(const std::string& s, std::size_t n, char c = ' ');  // cut or pad right
-std::string PadL(const std::string& s, std::size_t n, char c = ' ');  // cut or pad left
-std::string PadC(const std::string& s, std::size_t n, char c = ' ');  // centred
+// Padding to n characters; a longer text is cut to its first n characters.
+std::string PadR(const std::string& s, std::size_t n, char c = ' ');
+std::string PadL(const std::string& s, std::size_t n, char c = ' ');
+std::string PadC(const std::string& s, std::size_t n, char c = ' ');  // centred, odd blank on the right
+// Zero-padded to the width ("-05" for -5 in 3); asterisks when it does not fit.
 std::string StrZero(long long n, int largura);
-// The picture formatter: "999,999,999.99" (and other 9/,/. masks), "@E" (comma as decimal
-// mark, point as thousands), "@R <mask>" (template with literal characters), "@!" (upper case).
+// The picture formatter: "[@functions ]mask".
+// Numbers: '9' and '#' are digit positions, the first '.' the decimal point, ',' a thousands
+// mark shown only between digits, anything else literal; the value is rounded, right-aligned
+// with its sign before the first digit, and a value that does not fit gives asterisks over
+// the whole width. "@E" swaps the marks (comma decimal, point thousands).
+// Texts: "9 # A N X L Y !" take the next character ('!' upper-cased), missing ones blank;
+// other mask characters are literals that take the place of a character, or are inserted
+// with "@R"; "@!" upper-cases. Function letters may be lower case ("@e", "@r").
+// A number with functions only ("@E") gives its text with two decimals.
 std::string Transform(double valor, const std::string& picture);
 std::string Transform(const std::string& texto, const std::string& picture);
 // Money in whole cents, rounded (12.34 -> 1234).
