@@ -208,3 +208,16 @@ TEST_F(Logs, TransactionRecordOnAFolderThatCannotBeWrittenIsLostSilently) {
     GRAVALINHALOG(dir / "arquivo/x.log", "texto");
     EXPECT_TRUE(caixas->caixas.empty());
 }
+
+TEST_F(Logs, TraceHandleStaysAboveTheStandardStreams) {
+    // A service may run with standard input closed; the HTTP client takes 0 as "no trace".
+    int guarda = dup(0);
+    ASSERT_GE(guarda, 0);
+    close(0);
+    int fd = HANDLEARQUIVOLOG("HTTP_Shipay");
+    dup2(guarda, 0);
+    close(guarda);
+    EXPECT_GE(fd, 3);
+    if (fd >= 0) close(fd);
+    EXPECT_TRUE(existe(dir / "HTTP_Shipay05-03-2024.log"));
+}
