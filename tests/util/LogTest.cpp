@@ -221,3 +221,16 @@ TEST_F(Logs, TraceHandleStaysAboveTheStandardStreams) {
     if (fd >= 0) close(fd);
     EXPECT_TRUE(existe(dir / "HTTP_Shipay05-03-2024.log"));
 }
+
+TEST_F(Logs, TraceFileInAFolderWithoutWriteAccess) {
+    if (geteuid() == 0) GTEST_SKIP() << "root is never denied; the text is checked through the code table";
+    const std::string pasta = dir / "fechada";
+    ASSERT_EQ(mkdir(pasta.c_str(), 0500), 0);
+    paths::setPrograma(pasta);
+    ComAlertas caixas;
+    EXPECT_EQ(HANDLEARQUIVOLOG("HTTP_Itau"), -1);
+    chmod(pasta.c_str(), 0700);
+    ASSERT_EQ(caixas->caixas.size(), 1u);
+    EXPECT_EQ(caixas->caixas[0].titulo, pasta + "/HTTP_Itau05-03-2024.log");
+    EXPECT_EQ(caixas->caixas[0].texto, "Problema na cria\xE7\xE3o/abertura do arquivo de log:\r\nErro 5 - Acesso negado");
+}
