@@ -1,0 +1,315 @@
+#include "src/pdv/ComunicacaoPdv.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win/Ini.h"
+#include "platform/win/Trava.h"
+#include "src/common/Configuracao.h"
+#include "src/common/Log.h"
+#include "src/common/Parametros.h"
+#include "src/common/Paths.h"
+#include "src/common/Relogio.h"
+#include "src/common/Util.h"
+#include "src/pdv/ArquivoPdv.h"
+
+namespace kel {
+
+namespace {
+
+// A file caught half-written (no 000-000 yet) is looked at again this many times, since a
+// POS that writes in place makes no further file-name change.
+constexpr int kReleiturasSemComando = 5;
+constexpr int kIntervaloReleituraMs = 500;
+
+struct Identidade {
+    ino_t ino = 0;
+    off_t tamanho = -1;
+    long long mtime = 0;
+    bool operator==(const Identidade&) const = default;
+};
+
+struct Estado {
+    int profundidade = 0;  // 1 while a request is handled
+    bool pendente = false;  // something arrived during a request and waits for its end
+    int releituras = 0;
+    Identidade ultimaSemComando;
+};
+
+Estado& estado() {
+    static Estado e;
+    return e;
+}
+
+bool existe(const std::string& arquivo) {
+    struct stat st;
+    return ::stat(arquivo.c_str(), &st) == 0;
+}
+
+Identidade identidadeDe(const std::string& arquivo) {
+    struct stat st;
+    if (::stat(arquivo.c_str(), &st) != 0) return {};
+    return {st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+std::string arquivoRequisicao() { return paths::achaSemCaixa(pastaRequisicao(), "intpos.001"); }
+
+std::string apara(const std::string& s) {
+    std::size_t i = 0, f = s.size();
+    while (i < f && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (f > i && (s[f - 1] == ' ' || s[f - 1] == '\t')) --f;
+    return s.substr(i, f - i);
+}
+
+// The POS's request is gone for good only when it no longer exists.
+bool apagaRequisicao(const std::string& arquivo) {
+    if (::unlink(arquivo.c_str()) == 0 || errno == ENOENT) return true;
+    GRAVALOG(arquivo, std::string("ARQUIVO DE REQUISICAO NAO PODE SER APAGADO: ") + std::strerror(errno) +
+                          " - REQUISICAO NAO ATENDIDA");
+    return false;
+}
+
+void semComando(const std::string& arquivo) {
+    auto& e = estado();
+    Identidade id = identidadeDe(arquivo);
+    if (!(id == e.ultimaSemComando)) {
+        e.ultimaSemComando = id;
+        e.releituras = 0;
+    }
+    auto& g = ganchosPdv();
+    if (e.releituras < kReleiturasSemComando && g.verificaDeNovo) {
+        ++e.releituras;
+        g.verificaDeNovo(kIntervaloReleituraMs);
+    }
+}
+
+void esqueceSemComando() {
+    estado().releituras = 0;
+    estado().ultimaSemComando = {};
+}
+
+// Restores what a request switched on, also when an operation ends by an exception.
+class Atendimento {
+public:
+    Atendimento() {
+        ++estado().profundidade;
+        if (auto& t = ganchosPdv().timers) t(true);
+        marcador_ = win::Trava(marcador());
+    }
+    ~Atendimento() {
+        marcador_.solta();
+        ::unlink(marcador().c_str());
+        try {
+            if (auto& t = ganchosPdv().timers) t(false);
+        } catch (...) {
+        }
+        --estado().profundidade;
+    }
+    Atendimento(const Atendimento&) = delete;
+    Atendimento& operator=(const Atendimento&) = delete;
+
+private:
+    static std::string marcador() { return paths::junta(paths::programa(), "transacao.tef"); }
+    win::Trava marcador_;
+};
+
+void despacha(Requisicao& req) {
+    auto& g = ganchosPdv();
+    const std::string cmd = req.get("000-000");
+    auto chama = [&req](const std::function<void(Requisicao&)>& f) {
+        if (f) f(req);  // no handler yet: consumed without an answer, like an unknown command
+    };
+    if (cmd == "CRT") {
+        chama(g.venda);
+    } else if (cmd == "ATV" || cmd == "CNF" || cmd == "NCN") {
+        RESPONDERECEBEUSOLICITACAO(req);
+    } else if (cmd == "ADM") {
+        chama(g.administrativa);
+    } else if (cmd == "CNC") {
+        chama(g.cancelamento);
+    } else if (cmd == "CDP") {
+        if (g.capturaPinPad) {
+            RESPONDERECEBEUSOLICITACAO(req);
+            g.capturaPinPad(req);
+        }
+    }
+}
+
+void atende() {
+    auto& g = ganchosPdv();
+    if (!g.clienteValidado || !g.clienteValidado()) return;
+    if (ATUALIZARSISTEMA()) {
+        if (g.encerraAplicacao) g.encerraAplicacao();
+        return;
+    }
+    const std::string arquivo = arquivoRequisicao();
+    if (!existe(arquivo)) {
+        esqueceSemComando();
+        return;
+    }
+    Requisicao req = LERARQUIVOPDV(arquivo);
+    if (!req.contains("000-000")) {
+        semComando(arquivo);
+        return;
+    }
+    esqueceSemComando();
+    if (!apagaRequisicao(arquivo)) return;  // dispatched now, it would run again at the next look
+    Atendimento atendimento;
+    despacha(req);
+}
+
+// Entered again from a dialog's loop while a request runs: only ATV is answered; anything
+// else (atu.now included) stays until the current request ends.
+void atendeDuranteRequisicao() {
+    auto& e = estado();
+    if (existe(paths::achaSemCaixa(pastaRequisicao(), "atu.now"))) {
+        e.pendente = true;
+        return;
+    }
+    const std::string arquivo = arquivoRequisicao();
+    std::string bruto;
+    if (!win::ini::leArquivo(arquivo, bruto)) return;
+    Requisicao req = pdv::interpreta(bruto);
+    if (req.get("000-000") != "ATV") {
+        e.pendente = true;
+        return;
+    }
+    GRAVALOG(arquivo, bruto);
+    if (apagaRequisicao(arquivo)) RESPONDERECEBEUSOLICITACAO(req);
+}
+
+std::string doisDigitos(int n) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", n % 100);
+    return b;
+}
+
+}  // namespace
+
+GanchosPdv& ganchosPdv() {
+    static GanchosPdv g;
+    return g;
+}
+
+void VERIFICASESOLICITOUTRANSACAO(int) {
+    auto& e = estado();
+    if (e.profundidade > 0) {
+        atendeDuranteRequisicao();
+        return;
+    }
+    do {
+        e.pendente = false;
+        atende();
+    } while (e.pendente);
+}
+
+namespace pdv {
+
+Requisicao interpreta(std::string texto) {
+    if (!texto.empty() && texto.back() == '\x1A') texto.pop_back();
+    Requisicao r;
+    std::size_t ini = 0;
+    while (ini <= texto.size()) {
+        std::size_t fim = texto.find("\r\n", ini);
+        std::string linha = texto.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini);
+        ini = fim == std::string::npos ? texto.size() + 1 : fim + 2;
+        std::size_t igual = linha.find('=');
+        if (igual == std::string::npos) continue;
+        std::size_t outro = linha.find('=', igual + 1);
+        std::string valor = linha.substr(igual + 1, outro == std::string::npos ? std::string::npos : outro - igual - 1);
+        r.set(apara(linha.substr(0, igual)), apara(valor));
+    }
+    return r;
+}
+
+bool emAtendimento() { return estado().profundidade > 0; }
+
+void reinicia() { estado() = Estado{}; }
+
+}  // namespace pdv
+
+Requisicao LERARQUIVOPDV(const std::string& cArquivo) {
+    std::string bruto;
+    win::ini::leArquivo(cArquivo, bruto);
+    GRAVALOG(cArquivo, bruto);
+    return pdv::interpreta(std::move(bruto));
+}
+
+void RESPONDERECEBEUSOLICITACAO(Requisicao& hRequisicao) {
+    const std::string cmd = PEGAVALORDOREGISTRO("000-000", hRequisicao);
+    std::string t = "000-000 = " + cmd + "\r\n";
+    t += "001-000 = " + PEGAVALORDOREGISTRO("001-000", hRequisicao) + "\r\n";
+    t += "999-999 = 0";
+    if (config::flagS("PRN", "EnviarCRLFNoSts")) t += "\r\n";
+    GRAVAARQUIVOPDV("intpos.tmp", "sts", t);
+
+    auto& g = ganchosPdv();
+    if ((cmd == "CNF" || cmd == "NCN") && g.sessaoMultiTefEmAndamento && g.sessaoMultiTefEmAndamento() &&
+        g.encerraSessaoMultiTef)
+        g.encerraSessaoMultiTef(cmd == "CNF");
+}
+
+void GERAARQUIVOTEFATIVO(Requisicao& hRequisicao) {
+    hRequisicao.set("000-000", "ATV");
+    RESPONDERECEBEUSOLICITACAO(hRequisicao);
+}
+
+void GERAARQUIVOATIVO001() {
+    const DataHora a = relogio::agora();
+    std::string t = config::flagS("PRN", "GerarAtivo001ComATV") ? "000-000 = ATV\r\n" : "000-000 = TEF\r\n";
+    t += "016-000 = " + doisDigitos(a.data.dia) + doisDigitos(a.data.mes) + doisDigitos(a.hora) +
+         doisDigitos(a.minuto) + doisDigitos(a.segundo) + "\r\n";
+    t += "999-999 = 0\r\n";
+    GRAVAARQUIVOPDV("Ativo.tmp", "001", t);
+}
+
+bool ATUALIZARSISTEMA() {
+    const std::string atu = paths::achaSemCaixa(pastaRequisicao(), "atu.now");
+    if (!existe(atu)) return false;
+    GRAVAARQUIVOPDV("atu.tmp", "ok", "");
+    ::unlink(atu.c_str());
+    return true;
+}
+
+std::string PEGAVALORDOREGISTRO(const std::string& cChave, const Requisicao& hRequisicao) {
+    return hRequisicao.get(cChave, "");
+}
+
+std::string FORMATADATA(const std::string& cData) {
+    auto parte = [&](std::size_t i, std::size_t n) { return i < cData.size() ? cData.substr(i, n) : std::string(); };
+    std::string ano = cData.size() >= 4 ? cData.substr(cData.size() - 4) : cData;
+    return parte(0, 2) + "/" + parte(2, 2) + "/" + ano;
+}
+
+std::string FORMATAHORA(const std::string& cHora) {
+    auto parte = [&](std::size_t i) { return i < cHora.size() ? cHora.substr(i, 2) : std::string(); };
+    return parte(0) + ":" + parte(2) + ":" + parte(4);
+}
+
+double FORMATAVALOR(const std::string& cValor) {
+    std::string s;
+    for (char c : cValor)
+        if (c != ',' && c != '.') s += c;
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool negativo = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    double v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+    return (negativo ? -v : v) / 100.0;
+}
+
+std::string FORMATAVALORTELA(const std::string& cCentavos, const Requisicao& hRequisicao) {
+    const std::string moeda = PEGAVALORDOREGISTRO("004-000", hRequisicao);
+    const double v = FORMATAVALOR(cCentavos);
+    if (moeda == "1") return "US$ " + LTrim(Transform(v, "999,999,999.99"));
+    const std::string prefixo = moeda.empty() ? "Valor: " : "R$ ";
+    return prefixo + LTrim(Transform(v, "@E 999,999,999.99"));
+}
+
+}  // namespace kel

@@ -1,0 +1,29 @@
+// The request-folder watcher: one background thread that waits for file-name changes in
+// the request folder and, 500 ms after each, posts message 4074 to the main window, whose
+// handler then calls the request handler on the GUI thread.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/win/Mensagens.h"
+
+namespace kel {
+
+constexpr unsigned WM_MONITORAPASTA = 4074;
+// wParam of the message when the folder changed and watching it again failed.
+constexpr std::intptr_t MONITORAPASTA_FALHOU = -1;
+
+// Starts the watcher on `cFolder` for `hWnd` (a running watcher is stopped first). False
+// when the folder cannot be watched, or when it is the response folder (the system's own
+// answers would be read back as requests): then nothing runs.
+bool MONITORARDIRETORIO(win::HWND hWnd, const std::string& cFolder);
+// Stops the watcher and waits for its thread; false when none was running.
+bool PararMonitorarDiretorio();
+
+namespace monitor {
+// Pause between a change and its message, in ms (500; tests may shorten it).
+void setPausa(int ms);
+bool ativo();
+}  // namespace monitor
+
+}  // namespace kel
