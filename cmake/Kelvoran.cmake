@@ -1,5 +1,10 @@
 # Flags for our own code: warnings are errors, narrow literals are Windows-1252 bytes.
 function(kel_flags target)
+  # clang takes only UTF-8 literals; it builds just the fuzz targets, which work on bytes.
+  if(KEL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
     $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=WINDOWS-1252>
     $<$<COMPILE_LANGUAGE:C>:-fexec-charset=WINDOWS-1252>)

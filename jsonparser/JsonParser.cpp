@@ -72,8 +72,8 @@ std::string codifica(const Valor& v) {
         case Valor::Tipo::Logico: return v.logico() ? "true" : "false";
         case Valor::Tipo::Numero: {
             // Infinity and NaN have no JSON form.
-            auto t = CONVERTEPARASTRING(v);
-            return t ? *t : "null";
+            if (!std::isfinite(v.numero())) return "null";
+            return CONVERTEPARASTRING(v).value_or("null");
         }
         case Valor::Tipo::Nulo: return "null";
     }

@@ -1,5 +1,6 @@
 #include "util/Json.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "src/common/Texto.h"
@@ -135,7 +136,9 @@ std::string Json::getValue(const Valor& x) {
         case Valor::Tipo::Texto: return "\"" + STRINGJSONESCAPE(x.texto(), lRetiraAcento) + "\"";
         case Valor::Tipo::Logico: return x.logico() ? "true" : "false";
         // Infinity and NaN have no JSON form.
-        case Valor::Tipo::Numero: return CONVERTEPARASTRING(x).value_or("null");
+        case Valor::Tipo::Numero:
+            if (!std::isfinite(x.numero())) return "null";
+            return CONVERTEPARASTRING(x).value_or("null");
         case Valor::Tipo::Mapa: return writeHash(x.mapa());
         // A list inside a list is written like any list, so the text stays JSON.
         case Valor::Tipo::Lista: return writeList(x.lista());
