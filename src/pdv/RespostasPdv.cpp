@@ -120,8 +120,8 @@ void substituiTodos(std::string& s, const std::string& de, const std::string& pa
         s.replace(p, de.size(), para);
 }
 
-// The three identity lines of the cancelled and concluded answers; 002-000 repeats the
-// request's 001-000, which is what the POS matches these answers by.
+// The three identity lines of the cancelled and concluded answers. 002-000 repeats the
+// request's 001-000, not its own 002-000: a POS may rely on that.
 void cabecalho(std::string& f, const Requisicao& req) {
     linha(f, "000-000", req.get("000-000"));
     linha(f, "001-000", req.get("001-000"));
