@@ -1,0 +1,107 @@
+// The simulated Scope library loaded through our bindings, in a temporary folder with its
+// scope.ini and a scenario, plus access to its journal.
+#pragma once
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/scope/SimuladorScope.h"
+#include "src/common/Instalacao.h"
+#include "src/common/Paths.h"
+#include "src/scope/ScopeApi.h"
+#include "support/AlertasGravados.h"
+#include "support/TempDir.h"
+
+namespace kel::teste {
+
+inline const std::string kEmpresa = "0001";
+inline const std::string kFilial = "001";
+
+// scope.ini as the system writes it (company section, control-file folder).
+inline std::string scopeIni(const std::string& pastaControle, bool carteiras = false) {
+    std::string s = "[" + kEmpresa + kFilial + "]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n";
+    if (carteiras) s += "ThinClient=s\r\nCRTYPE=1\r\nExibeQRcode=S\r\n";
+    s += "[SCOPEAPI]\r\nArqControlPath=" + pastaControle + "\r\nArqTracePath=" + pastaControle +
+         "\r\nRedecardBit47Tag6=0\r\n[PINPAD]\r\nTamMinDados=4\r\n";
+    return s;
+}
+
+class ScopeTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        paths::setPrograma(dir.path());
+        instalacao::define("BibliotecaScope", KEL_SCOPE_SIMULADOR);
+        escreve(dir / "scope.ini", scopeIni(dir.path(), true));
+        setenv("SCOPESIM_INI", (dir / "scope.ini").c_str(), 1);
+        unsetenv("SCOPESIM_CENARIO");
+        unsetenv("SCOPESIM_DIARIO");
+        handle = scope::carregaBiblioteca();
+        ASSERT_NE(handle, nullptr) << scope::ultimoErroCarga();
+        SETHANDLESCOPE(handle);
+        cenario("");
+    }
+    void TearDown() override {
+        SETHANDLESCOPE(nullptr);
+        scope::liberaBiblioteca(handle);
+        unsetenv("SCOPESIM_INI");
+        instalacao::limpa();
+    }
+
+    template <class F>
+    F* sim(const char* nome) {
+        auto* f = reinterpret_cast<F*>(dlsym(handle, nome));
+        EXPECT_NE(f, nullptr) << nome;
+        return f;
+    }
+
+    // Loads a scenario (its text; empty: the defaults) and forgets every earlier state.
+    void cenario(const std::string& texto) {
+        std::string arq = dir / "cenario.ini";
+        escreve(arq, texto);
+        ASSERT_EQ(sim<decltype(ScopeSimCarregaCenario)>("ScopeSimCarregaCenario")(arq.c_str()), 0)
+            << diario();
+        sim<decltype(ScopeSimLimpaDiario)>("ScopeSimLimpaDiario")();
+    }
+
+    std::string diario() {
+        auto* f = sim<decltype(ScopeSimDiario)>("ScopeSimDiario");
+        int32_t n = f(nullptr, 0);
+        std::string s(static_cast<std::size_t>(n) + 1, '\0');
+        f(s.data(), n + 1);
+        s.resize(static_cast<std::size_t>(n));
+        return s;
+    }
+    std::vector<std::string> linhas(bool eventos = true) {
+        std::vector<std::string> out;
+        std::istringstream in(diario());
+        std::string l;
+        while (std::getline(in, l))
+            if (eventos || l.rfind("# ", 0) != 0) out.push_back(l);
+        return out;
+    }
+    std::vector<std::string> violacoes() {
+        std::vector<std::string> out;
+        for (const auto& l : linhas())
+            if (l.rfind("# VIOLACAO", 0) == 0) out.push_back(l);
+        return out;
+    }
+    bool noDiario(const std::string& trecho) { return diario().find(trecho) != std::string::npos; }
+
+    // Connection and session as the system opens them.
+    void conectaEAbreSessao() {
+        ASSERT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0);
+        ASSERT_EQ(SCOPEMTEFONOFF(1), 0);
+        ASSERT_EQ(SCOPEABRESESSAOTEF(), 0);
+    }
+
+    TempDir dir;
+    void* handle = nullptr;
+};
+
+inline std::string brancos(std::size_t n) { return std::string(n, ' '); }
+
+}  // namespace kel::teste
