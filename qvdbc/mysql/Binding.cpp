@@ -159,6 +159,8 @@ bool QVDBC_MYSQL_UNLOADFUNCTIONS(int& code, std::string& message) {
     // Results first: freeing one needs its connection's library still in place.
     while (!s.results.empty()) s.results.value(s.results.head())->free();
     while (!s.connections.empty()) s.connections.value(s.connections.head())->close();
+    // The library's own global state would be lost with its code; release it first.
+    if (auto end = reinterpret_cast<void (*)()>(QVDBC_LOOKUP(*s.library, "mysql_server_end"))) end();
     QVDBC_CLOSELIBRARY(std::move(s.library));
     s.library.reset();
     s.f = Procedures{};
