@@ -1,1 +1,328 @@
-#include <gtest/gtest.h>
+// The simulated library's operation state machine, session and lists, through our bindings.
+#include <filesystem>
+
+#include "ApoioScope.h"
+
+namespace kel::teste {
+namespace {
+
+using Simulador = ScopeTeste;
+
+// Runs the current operation to its end, acknowledging every state.
+RetornoScope conclui() {
+    for (int i = 0; i < 50; ++i) {
+        RetornoScope s = SCOPESTATUS();
+        if (!s) return s;
+        if (scope::estadoDeColeta(*s)) SCOPERESUMEPARAM(*s, "", 4, 0);
+        else if (*s != scope::EM_ANDAMENTO) return s;
+    }
+    return std::nullopt;
+}
+
+// Starts a debit sale of R$ 10,00 in an open session.
+void iniciaDebito() { ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0); }
+
+TEST_F(Simulador, EstadoSoAvancaQuandoRespondido) {
+    cenario("[operacao]\npasso = estado FC12 linha2=\"DIGITE O CONTROLE\"\npasso = aprova\n");
+    conectaEAbreSessao();
+    iniciaDebito();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(SCOPESTATUS(), 0xFC12) << i;
+    EXPECT_EQ(SCOPERESUMEPARAM(0xFC12, "4711", 4, 0), 0);
+    EXPECT_EQ(SCOPESTATUS(), 0);
+    EXPECT_EQ(SCOPESTATUS(), 0);  // approval stays until the next operation
+    EXPECT_TRUE(violacoes().empty()) << diario();
+}
+
+TEST_F(Simulador, ValorRecusadoMantemOEstado) {
+    struct Caso {
+        const char* atributos;
+        const char* recusado;
+        const char* aceito;
+    };
+    const Caso casos[] = {
+        {"recusa=1", "123", "123"},
+        {"valida=digitos:11", "123", "52998224725"},
+        {"valida=digitos", "12a", "12"},
+        {"vazio=nao", "", "x"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.atributos);
+        cenario(std::string("[operacao]\npasso = estado FC29 ") + c.atributos + "\npasso = aprova\n");
+        conectaEAbreSessao();
+        iniciaDebito();
+        ASSERT_EQ(SCOPESTATUS(), 0xFC29);
+        EXPECT_EQ(SCOPERESUMEPARAM(0xFC29, c.recusado, 4, 0), scope::DADO_INVALIDO);
+        EXPECT_EQ(SCOPESTATUS(), 0xFC29);
+        EXPECT_EQ(SCOPERESUMEPARAM(0xFC29, c.aceito, 4, 0), 0);
+        EXPECT_EQ(SCOPESTATUS(), 0);
+    }
+}
+
+TEST_F(Simulador, RespostaEConfirmacaoVaziaCaemNoMesmoEstado) {
+    cenario("[operacao]\npasso = estado FC09 espera=0\npasso = estado FC0E espera=3\npasso = aprova\n");
+    conectaEAbreSessao();
+    iniciaDebito();
+    ASSERT_EQ(SCOPESTATUS(), 0xFC09);
+    EXPECT_EQ(SCOPERESUMEPARAM(0xFC09, "0", 4, 0), 0);
+    EXPECT_EQ(SCOPERESUMEPARAM(0xFC09, "", 4, 0), 0);
+    ASSERT_EQ(SCOPESTATUS(), 0xFC0E);
+    EXPECT_EQ(SCOPERESUMEPARAM(0xFC0E, "2", 4, 0), 0);  // not what the scenario expects
+    EXPECT_EQ(SCOPESTATUS(), 0);
+    auto v = violacoes();
+    ASSERT_EQ(v.size(), 1u) << diario();
+    EXPECT_NE(v[0].find("esperado \"3\", recebido \"2\""), std::string::npos);
+    // The instalments answered become the transaction's field.
+    std::string parcelas = brancos(1024);
+    SCOPEOBTEMCAMPOEXT(*SCOPEOBTEMHANDLE(9), 0x1000, 0, 0, parcelas);
+    EXPECT_EQ(scope::textoDoBuffer(parcelas), "2");
+}
+
+TEST_F(Simulador, CancelarEmQualquerEstadoTerminaSemFicarOcupado) {
+    const char* passos[] = {"passo = ocupado sempre", "passo = estado FC09", "passo = estado FCF3"};
+    for (const char* p : passos) {
+        SCOPED_TRACE(p);
+        cenario(std::string("[operacao]\n") + p + "\npasso = aprova\n");
+        conectaEAbreSessao();
+        iniciaDebito();
+        RetornoScope estado = SCOPESTATUS();
+        ASSERT_TRUE(estado);
+        EXPECT_EQ(SCOPERESUMEPARAM(*estado, "", 4, 2), 0);
+        EXPECT_EQ(SCOPESTATUS(), 0xFF02);
+        EXPECT_EQ(SCOPESTATUS(), 0xFF02);
+        EXPECT_TRUE(noDiario("# CANCELADA 0xFF02"));
+        int32_t desfez = 0;
+        EXPECT_EQ(SCOPEFECHASESSAOTEF(1, desfez), 0);
+        EXPECT_FALSE(noDiario("# CONFIRMADA"));
+        EXPECT_TRUE(violacoes().empty()) << diario();
+    }
+}
+
+TEST_F(Simulador, FinaisDaOperacao) {
+    struct Caso {
+        const char* cenario;
+        int32_t fim;
+        int estados;    // collection states seen before the end
+        bool responde;  // the states are acknowledged
+    };
+    const Caso casos[] = {
+        {"passo = estado FCFF linha2=\"TRANSACAO NEGADA\"\npasso = fim FFFF", 0xFFFF, 1, true},
+        {"passo = estado FC12 limite=2 codigoLimite=FF09", 0xFF09, 2, false},
+        {"codigoInicio = FF03", 0xFF03, 0, true},
+        {"passo = ocupado 1\npasso = fim 0xFF3E", 0xFF3E, 0, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cenario);
+        cenario(std::string("[operacao]\n") + c.cenario + "\n");
+        conectaEAbreSessao();
+        RetornoScope inicio = SCOPECOMPRACARTAODEBITO("1000");
+        RetornoScope s;
+        int estados = 0;
+        for (int i = 0; i < 10; ++i) {
+            s = SCOPESTATUS();
+            if (s && scope::estadoDeColeta(*s)) {
+                ++estados;
+                if (c.responde) SCOPERESUMEPARAM(*s, "", 4, 0);
+            } else if (s != scope::EM_ANDAMENTO) break;
+        }
+        EXPECT_EQ(s, c.fim);
+        EXPECT_EQ(estados, c.estados);
+        EXPECT_EQ(inicio, c.estados == 0 && c.fim == 0xFF03 ? RetornoScope(0xFF03) : RetornoScope(0));
+        int32_t desfez = 0;
+        EXPECT_EQ(SCOPEFECHASESSAOTEF(1, desfez), 0);
+        EXPECT_FALSE(noDiario("# CONFIRMADA"));
+    }
+}
+
+TEST_F(Simulador, CarteiraPadraoComMenuEQrCode) {
+    conectaEAbreSessao();
+    ASSERT_EQ(SCOPECARTEIRAVIRTUALEX(0, 0), 0);
+    while (SCOPESTATUS() == scope::EM_ANDAMENTO) {
+    }
+    ASSERT_EQ(SCOPESTATUS(), 0xFC34);
+    EXPECT_EQ(SCOPERESUMEPARAM(0xFC34, "2550", 4, 0), 0);
+    ASSERT_EQ(SCOPESTATUS(), 0xFC87);
+    std::string menu = brancos(4096);
+    EXPECT_EQ(SCOPEMENURECUPERAITENS(2, menu, 4096), 0);
+    ASSERT_EQ(menu.size(), 4096u);
+    std::vector<std::string> itens;
+    for (std::size_t pos = 3; itens.size() < 15; pos += 41) {
+        std::string item;
+        for (char ch : menu.substr(pos, 40))
+            if (ch) item += ch;
+        if (item.empty()) break;
+        itens.push_back(item);
+    }
+    EXPECT_EQ(itens, (std::vector<std::string>{"PIX", "CARTEIRA SIMULADA"}));
+    EXPECT_EQ(SCOPEMENUSELECIONAITEM(0), 0);
+    EXPECT_EQ(SCOPERESUMEPARAM(0xFC87, "1", 4, 0), 0);
+    ASSERT_EQ(SCOPESTATUS(), 0xFCF3);
+    std::string qr = brancos(1024);
+    EXPECT_EQ(SCOPEOBTEMCAMPOEXT3(*SCOPEOBTEMHANDLE(9), 0, 0, 0, 0x20, 0, qr), 0);
+    EXPECT_EQ(scope::textoDoBuffer(qr).rfind("SIMULADOR-PIX-", 0), 0u);
+    EXPECT_EQ(SCOPERESUMEPARAM(0xFCF3, "", 4, 0), 0);
+    ASSERT_EQ(SCOPESTATUS(), 0xFC46);
+    std::string cab, cliente, loja, red;
+    int32_t linhas = 0;
+    SCOPEOBTEMCUPONS(1024, cab, 2048, cliente, 2048, loja, 2048, red, linhas);
+    EXPECT_NE(cliente.find("VALOR: R$ 25,50"), std::string::npos) << cliente;
+    EXPECT_GT(linhas, 0);
+    EXPECT_EQ(SCOPERESUMEPARAM(0xFC46, "", 4, 0), 0);
+    EXPECT_EQ(SCOPESTATUS(), 0);
+    std::string pix = brancos(1024);
+    SCOPEOBTEMCAMPOEXT3(*SCOPEOBTEMHANDLE(9), 0, 0, 0, 0x4000, 0, pix);
+    EXPECT_EQ(scope::textoDoBuffer(pix).rfind("SIMPIX", 0), 0u);
+}
+
+TEST_F(Simulador, CarteiraExigeThinClientNoScopeIni) {
+    escreve(dir / "scope.ini", scopeIni(dir.path(), false));
+    conectaEAbreSessao();
+    EXPECT_EQ(SCOPECARTEIRAVIRTUALEX(0, 0), 0xFF22);
+    EXPECT_EQ(SCOPECOMPRACARTAOVIRTUAL(0, 0, std::nullopt, 0), 0xFF22);
+    EXPECT_EQ(SCOPESTATUS(), 0xFF22);  // the flow that runs anyway ends with it
+}
+
+// ---- connection and session ----------------------------------------------------------------
+
+TEST_F(Simulador, ConexaoLeOScopeIniERespondeFalhasDoServidor) {
+    EXPECT_EQ(SCOPEOPEN("2", "9999", "999", "001"), 0xFE09);  // no section for this shop
+    EXPECT_EQ(SCOPEABRESESSAOTEF(), 0xFE01);
+    cenario("[servidor]\nabrir = FF00 FF00 0\n");
+    EXPECT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0xFF00);
+    EXPECT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0xFF00);
+    EXPECT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0);
+    EXPECT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0xFE02);
+    EXPECT_TRUE(noDiario("# scope.ini [0001001] Name=127.0.0.1 Port=2046 TimeOutAdm=60 ThinClient=s"));
+    EXPECT_EQ(SCOPEOBTEMHANDLE(9), 0xFE05);  // no transaction since the connection
+    EXPECT_EQ(SCOPECLOSE(), 0);
+    EXPECT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0xFE01);
+}
+
+TEST_F(Simulador, OperacaoExigeSessaoMenosAReimpressao) {
+    ASSERT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0);
+    EXPECT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0xFF28);
+    ASSERT_EQ(violacoes().size(), 1u);
+    EXPECT_EQ(SCOPEREIMPRESSAOOFFLINE(), 0);
+    EXPECT_EQ(violacoes().size(), 1u);
+}
+
+TEST_F(Simulador, ArquivoDeControleAntigoDa0xFF36AteSerApagado) {
+    cenario("[sessao]\nfalhaConfirmacao = sim\n");
+    ASSERT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0);
+    escreve(dir / "velho.sc_", "x");
+    EXPECT_EQ(SCOPEABRESESSAOTEF(), scope::ERRO_CONTROLE_ANTERIOR);
+    EXPECT_EQ(SCOPEABRESESSAOTEF(), scope::ERRO_CONTROLE_ANTERIOR);
+    std::filesystem::remove(dir / "velho.sc_");
+    EXPECT_EQ(SCOPEABRESESSAOTEF(), 0);
+    EXPECT_TRUE(existe(dir / "scope001.sc_"));  // the session's own control file
+}
+
+TEST_F(Simulador, TransacaoPendenteDesfeitaDepoisDoReinicio) {
+    conectaEAbreSessao();
+    iniciaDebito();
+    ASSERT_EQ(conclui(), 0);
+    ASSERT_TRUE(existe(dir / "scope001.sc_"));
+    // The program dies here; a new one loads the library and undoes what the session held.
+    cenario("");
+    ASSERT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0);
+    int32_t desfez = 0;
+    EXPECT_EQ(SCOPEFECHASESSAOTEF(0, desfez), 0);
+    EXPECT_EQ(desfez, 1);
+    EXPECT_TRUE(noDiario("# DESFEITA anterior"));
+    EXPECT_FALSE(existe(dir / "scope001.sc_"));
+    EXPECT_EQ(SCOPEFECHASESSAOTEF(0, desfez), 0);
+    EXPECT_EQ(desfez, 0);
+}
+
+TEST_F(Simulador, FechamentoOcupadoEAvisoDeDesfeita) {
+    cenario("[sessao]\nfecharOcupado = 3\ndesfezAnterior = sim\n");
+    conectaEAbreSessao();
+    int32_t desfez = 0;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(SCOPEFECHASESSAOTEF(0, desfez), scope::EM_ANDAMENTO) << i;
+    EXPECT_EQ(SCOPEFECHASESSAOTEF(0, desfez), 0);
+    EXPECT_EQ(desfez, 1);
+    EXPECT_EQ(SCOPEFECHASESSAOTEF(0, desfez), scope::EM_ANDAMENTO);  // each close is busy first
+}
+
+TEST_F(Simulador, VariasTransacoesNaSessaoSoComMultiTef) {
+    ASSERT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0);
+    ASSERT_EQ(SCOPEABRESESSAOTEF(), 0);
+    iniciaDebito();
+    ASSERT_EQ(conclui(), 0);
+    EXPECT_EQ(SCOPECOMPRACARTAODEBITO("500"), 0xFF1D);
+    ASSERT_EQ(SCOPEMTEFONOFF(1), 0);
+    ASSERT_EQ(SCOPECOMPRACARTAOCREDITO("500", ""), 0);
+    ASSERT_EQ(conclui(), 0);
+    int32_t desfez = 0;
+    ASSERT_EQ(SCOPEFECHASESSAOTEF(1, desfez), 0);
+    EXPECT_TRUE(noDiario("# CONFIRMADA handle=1001 nsu=100001 valor=1000 inicio=ScopeCompraCartaoDebito"));
+    EXPECT_TRUE(noDiario("# CONFIRMADA handle=1002 nsu=100002 valor=500 inicio=ScopeCompraCartaoCredito"));
+}
+
+TEST_F(Simulador, DesfazimentoEOperacaoParadaAbortada) {
+    cenario("[operacao]\n[operacao]\npasso = estado FC7D\n");
+    conectaEAbreSessao();
+    iniciaDebito();
+    ASSERT_EQ(conclui(), 0);
+    ASSERT_EQ(SCOPECOMPRACARTAODEBITO("700"), 0);
+    EXPECT_EQ(SCOPESTATUS(), 0xFC7D);  // the flow stops here without answering
+    int32_t desfez = 0;
+    ASSERT_EQ(SCOPEFECHASESSAOTEF(0, desfez), 0);
+    EXPECT_TRUE(noDiario("# FIM 0xFF0B"));
+    EXPECT_TRUE(noDiario("# DESFEITA handle=1001"));
+    EXPECT_FALSE(noDiario("handle=1002 nsu"));
+    EXPECT_FALSE(noDiario("# CONFIRMADA"));
+}
+
+TEST_F(Simulador, OperacoesDoCenarioServemSeuProcedimento) {
+    cenario(R"(
+[operacao]
+inicio = ScopeCompraCartaoCredito
+valor = 3000
+codigoInicio = FF01
+[operacao]
+inicio = ScopeCompraCartaoDebito
+passo = fim FF15
+)");
+    conectaEAbreSessao();
+    EXPECT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
+    EXPECT_EQ(SCOPESTATUS(), 0xFF15);
+    EXPECT_EQ(SCOPECOMPRACARTAOCREDITO("2000", ""), 0xFF01);
+    auto v = violacoes();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_NE(v[0].find("valor esperado \"3000\", recebido \"2000\""), std::string::npos);
+    EXPECT_EQ(SCOPECOMPRACARTAOCREDITO("2000", ""), 0);  // queue used up: the default approval
+    EXPECT_EQ(conclui(), 0);
+}
+
+// ---- lists of the top-up --------------------------------------------------------------------
+
+TEST_F(Simulador, ListasDeRecargaNosLayoutsDoRegistro) {
+    cenario(R"(
+[operacao]
+inicio = ScopeRecargaCelular
+operadoras = 12 OPERADORA DOZE | 14 OPERADORA CATORZE COM NOME LONGO | 21 TRES
+valores = 1250 | 2000/100/50
+)");
+    conectaEAbreSessao();
+    ASSERT_EQ(SCOPERECARGACELULAR(), 0);
+    std::string ops;
+    EXPECT_EQ(SCOPERECUPERAOPERADORASRECCEL(2, ops), 0);
+    ASSERT_EQ(ops.size(), 2002u);
+    EXPECT_EQ(static_cast<unsigned char>(ops[0]) | (static_cast<unsigned char>(ops[1]) << 8), 3);
+    EXPECT_EQ(ops[2], 12);
+    EXPECT_EQ(ops.substr(3, 21), std::string("OPERADORA DOZE") + std::string(7, '\0'));
+    EXPECT_EQ(ops[24], 14);
+    EXPECT_EQ(ops.substr(25, 21), "OPERADORA CATORZE COM");  // cut to its 21 bytes
+    EXPECT_EQ(ops[46], 21);
+    EXPECT_EQ(ops[68], 0);
+
+    std::string vals;
+    EXPECT_EQ(SCOPERECUPERAVALORESRECCEL(2, vals), 0);
+    ASSERT_EQ(vals.size(), 427u);
+    EXPECT_EQ(vals[25], 2);
+    EXPECT_EQ(vals.substr(26, 36), "000000001250000000000000000000000000");
+    EXPECT_EQ(vals.substr(62, 36), "000000002000000000000100000000000050");
+}
+
+}  // namespace
+}  // namespace kel::teste
