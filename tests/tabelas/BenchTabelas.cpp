@@ -54,19 +54,29 @@ void mede(long linhas) {
         t.gravaIndices();
     };
 
+    // Bulk fill as a migration or a purge does it: exclusive, counted at the commit.
     kel::dbf::Tabela::cria("control.dbf", kel::DEFINEESTRUTURATABELACONTROL());
-    auto t = kel::dbf::Tabela::abre("control.dbf", false);
+    auto t = kel::dbf::Tabela::abre("control.dbf", true);
     indexa(*t);
     auto ini = Relogio::now();
     enche(*t, 0, linhas);
     t->confirma();
+    double carga = segundos(ini);
+    t->fecha();
+
+    // Shared, as the program runs: each appended row is synced and counted when written.
+    t = kel::dbf::Tabela::abre("control.dbf", false);
+    indexa(*t);
+    const long avulsas = 1000;
+    ini = Relogio::now();
+    enche(*t, linhas, linhas + avulsas);
     double inclusao = segundos(ini);
 
     // A sale as the program records it: append, fill, commit (the bag is rewritten).
-    const long vendas = 20;
+    const long vendas = 10;
     ini = Relogio::now();
     for (long i = 0; i < vendas; ++i) {
-        enche(*t, linhas + i, linhas + i + 1);
+        enche(*t, linhas + avulsas + i, linhas + avulsas + i + 1);
         t->confirma();
     }
     double porVenda = segundos(ini) / vendas;
@@ -89,9 +99,9 @@ void mede(long linhas) {
     double reindex = segundos(ini);
     auto tamanho = [](const char* f) { return static_cast<double>(std::filesystem::file_size(f)) / 1e6; };
 
-    std::printf("%8ld rows | append %9.0f rows/s | one sale with commit %7.2f ms | seek %9.0f /s (%ld found) | "
-                "open %6.3f s | rebuild 4 tags %6.3f s | dbf %.1f MB, cdx %.1f MB\n",
-                linhas, linhas / inclusao, porVenda * 1000, buscas / busca, achadas, abertura, reindex,
+    std::printf("%8ld rows | bulk append %8.0f rows/s | shared append %6.0f rows/s | sale with commit %7.2f ms | "
+                "seek %8.0f /s (%ld found) | open %6.3f s | rebuild 4 tags %6.3f s | dbf %.1f MB, cdx %.1f MB\n",
+                linhas, linhas / carga, avulsas / inclusao, porVenda * 1000, buscas / busca, achadas, abertura, reindex,
                 tamanho("control.dbf"), tamanho("icontrol.cdx"));
     t.reset();
     fs::current_path(fs::temp_directory_path());

@@ -195,6 +195,16 @@ TEST_F(DbfArquivo, LeTabelasDeOutraFerramenta) {
     EXPECT_EQ(v2->texto("NOME"), "novo        ");
     v2->vaiTopo();
     EXPECT_EQ(v2->texto("NOME"), "Pão queijo  ");
+    if (temPythonDbf()) {  // and the tool that wrote it still reads it
+        std::string saida;
+        ASSERT_EQ(executa("PYTHONIOENCODING=utf-8 /usr/bin/python3 -c \"import dbf\n"
+                          "t = dbf.Table('vfp.dbf', codepage='cp1252')\nt.open()\n"
+                          "print([r.nome.strip() for r in t], t.field_names)\" 2>&1",
+                          saida),
+                  0)
+            << saida;
+        EXPECT_EQ(saida, "['P\xC3\xA3o queijo', '', 'novo'] ['nome', 'qtd', 'preco', 'dia', 'ativo']\n");
+    }
 }
 
 // ---------------------------------------------------------------------------------------
