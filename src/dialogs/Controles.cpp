@@ -1,0 +1,466 @@
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/gui/PonteQt.h"
+#include "src/app/Timers.h"
+#include "src/common/Util.h"
+#include "src/dialogs/DialogosQt.h"
+
+namespace kel::dialogos {
+
+namespace {
+
+Qt::Alignment alinhamentoQt(Alinhamento a) {
+    switch (a) {
+        case Alinhamento::Centro: return Qt::AlignCenter;
+        case Alinhamento::Direita: return Qt::AlignRight | Qt::AlignVCenter;
+        case Alinhamento::Esquerda: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QString linhasQt(const std::string& s) {
+    QString t = gui::paraQt(s);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t;
+}
+
+std::string linhasCp(const QString& s) {
+    QString t = s;
+    t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return gui::deQt(t);
+}
+
+QString css(Cor c) { return QStringLiteral("rgb(%1, %2, %3)").arg(c.r).arg(c.g).arg(c.b); }
+
+bool ehDescendente(const QWidget* w, const QWidget* ancestral) {
+    for (const QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (p == ancestral) return true;
+    return false;
+}
+
+}  // namespace
+
+QFont fonte(const std::string& cNome, int nAltura, bool lNegrito) {
+    QFont f(gui::paraQt(cNome));
+    f.setPixelSize(nAltura);
+    f.setBold(lNegrito);
+    if (cNome == "Arial Black") f.setWeight(QFont::Black);
+    if (cNome.find("Console") != std::string::npos || cNome.find("Courier") != std::string::npos)
+        f.setStyleHint(QFont::TypeWriter);
+    else
+        f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+int teclaVirtual(const QKeyEvent& e) {
+    const int k = e.key();
+    const bool pad = e.modifiers() & Qt::KeypadModifier;
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return (pad ? VK_NUMPAD0 : VK_0) + (k - Qt::Key_0);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return VK_F1 + (k - Qt::Key_F1);
+    switch (k) {
+        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_PageUp: return VK_PRIOR;
+        case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_End: return VK_END;
+        case Qt::Key_Home: return VK_HOME;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Insert: return VK_INSERT;
+        case Qt::Key_Delete: return VK_DELETE;
+        case Qt::Key_Asterisk: return pad ? VK_MULTIPLY : 0;
+        case Qt::Key_Plus: return pad ? VK_ADD : 0;
+        case Qt::Key_Slash: return pad ? VK_DIVIDE : 0;
+        case Qt::Key_Minus: return pad ? VK_SUBTRACT : VK_OEM_MINUS;
+        case Qt::Key_Period: return pad ? VK_ABNT_C2 : VK_OEM_PERIOD;
+        case Qt::Key_Comma: return pad ? VK_ABNT_C2 : VK_OEM_COMMA;
+        default: break;
+    }
+    return 0;
+}
+
+int caracterDe(const QKeyEvent& e) {
+    if (e.key() == Qt::Key_Backspace) return VK_BACK;
+    if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) return VK_RETURN;
+    if (e.text().size() != 1) return 0;
+    const std::string b = gui::deQt(e.text());
+    if (b.size() != 1) return 0;
+    const unsigned char c = static_cast<unsigned char>(b[0]);
+    return (c >= 32 && c != 127) ? c : 0;
+}
+
+// ---------------------------------------------------------------- Texto
+
+Texto::Texto(QWidget* pai) : QLabel(pai) {}
+
+void Texto::setTexto(const std::string& cTexto) { setText(linhasQt(cTexto)); }
+std::string Texto::texto() const { return linhasCp(text()); }
+
+void Texto::setCores(Cor frente, Cor fundo, bool lOpaco) {
+    setStyleSheet(lOpaco ? QStringLiteral("QLabel { color: %1; background-color: %2; }").arg(css(frente), css(fundo))
+                         : QStringLiteral("QLabel { color: %1; background: transparent; }").arg(css(frente)));
+    setAutoFillBackground(lOpaco);
+}
+
+// ---------------------------------------------------------------- Botao
+
+Botao::Botao(QWidget* pai) : QToolButton(pai) {
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QObject::connect(this, &QToolButton::clicked, this, [this] {
+        if (acao_) acao_();
+    });
+}
+
+void Botao::setTexto(const std::string& cTexto) { setText(linhasQt(cTexto)); }
+std::string Botao::texto() const { return linhasCp(text()); }
+
+void Botao::setBitmap(const std::string& cNome, bool lTextoAoLado) {
+    const QPixmap p = bitmap(cNome);
+    if (p.isNull()) {
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return;
+    }
+    setIcon(QIcon(p));
+    setIconSize(p.size());
+    if (text().isEmpty())
+        setToolButtonStyle(Qt::ToolButtonIconOnly);
+    else
+        setToolButtonStyle(lTextoAoLado ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+}
+
+void Botao::setAcao(std::function<void()> acao) { acao_ = std::move(acao); }
+
+// ---------------------------------------------------------------- Imagem
+
+Imagem::Imagem(QWidget* pai) : QLabel(pai) { setScaledContents(true); }
+
+bool Imagem::carregaArquivo(const std::string& cArquivo) {
+    QPixmap p;
+    if (!p.load(QString::fromStdString(cArquivo))) return false;
+    setPixmap(p);
+    origem_ = cArquivo;
+    return true;
+}
+
+void Imagem::carregaRecurso(const std::string& cNome) {
+    setPixmap(bitmap(cNome));
+    origem_ = cNome;
+}
+
+// ---------------------------------------------------------------- Entrada
+
+Entrada::Entrada(QWidget* pai) : QLineEdit(pai) {
+    QObject::connect(this, &QLineEdit::textEdited, this, [this] { gravaVariavel(); });
+}
+
+void Entrada::liga(double* pValor, const std::string& cPicture) {
+    var_ = pValor;
+    picture_ = cPicture;
+    maiusculas_ = substitui_ = false;
+    tamanho_ = 0;
+    setMaxLength(32767);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    atualiza();
+}
+
+void Entrada::liga(std::string* pValor, const std::string& cPicture) {
+    var_ = pValor;
+    picture_ = cPicture;
+    maiusculas_ = substitui_ = false;
+    if (!cPicture.empty() && cPicture[0] == '@') {
+        const std::string funcoes = cPicture.substr(1, cPicture.find(' ') - 1);
+        for (char c : funcoes) {
+            if (c == '!') maiusculas_ = true;
+            if (c == 'K' || c == 'k') substitui_ = true;
+        }
+    }
+    tamanho_ = pValor ? static_cast<int>(pValor->size()) : 0;
+    setMaxLength(tamanho_ > 0 ? tamanho_ : 32767);
+    atualiza();
+}
+
+ValorTeclado Entrada::variavel() const {
+    if (auto* n = std::get_if<double*>(&var_)) return *n;
+    return std::get<std::string*>(var_);
+}
+
+void Entrada::atualiza() {
+    mostrando_ = true;
+    if (auto* n = std::get_if<double*>(&var_)) {
+        if (*n) setText(picture_.empty() ? QString::number(**n, 'f', 2) : gui::paraQt(Transform(**n, picture_)));
+    } else if (auto* t = std::get<std::string*>(var_)) {
+        // blanks that only fill the fixed length are not shown
+        setText(gui::paraQt(RTrim(*t)));
+    }
+    mostrando_ = false;
+}
+
+void Entrada::vaiParaFim() { end(false); }
+
+void Entrada::setCores(Cor frente, Cor fundo) {
+    setStyleSheet(QStringLiteral("QLineEdit { color: %1; background-color: %2; }").arg(css(frente), css(fundo)));
+}
+
+void Entrada::setMascarada(bool lMascara) { setEchoMode(lMascara ? QLineEdit::Password : QLineEdit::Normal); }
+
+bool Entrada::valida() {
+    if (!validacao || validando_) return true;
+    validando_ = true;
+    QPointer<Entrada> eu(this);
+    bool ok = false;
+    try {
+        ok = validacao();
+    } catch (...) {
+        if (eu) validando_ = false;
+        throw;
+    }
+    if (eu) validando_ = false;
+    return ok;
+}
+
+void Entrada::gravaVariavel() {
+    if (mostrando_) return;
+    if (auto* n = std::get_if<double*>(&var_)) {
+        if (!*n) return;
+        std::string s = gui::deQt(text());
+        const bool virgulaDecimal = picture_.rfind("@E", 0) == 0;
+        std::string limpo;
+        for (char c : s) {
+            if (c >= '0' && c <= '9')
+                limpo += c;
+            else if (c == '-' && limpo.empty())
+                limpo += c;
+            else if (c == (virgulaDecimal ? ',' : '.'))
+                limpo += '.';
+        }
+        **n = std::strtod(limpo.c_str(), nullptr);
+    } else if (auto* t = std::get<std::string*>(var_)) {
+        const std::string s = gui::deQt(text());
+        *t = tamanho_ > 0 ? PadR(s, static_cast<std::size_t>(tamanho_)) : s;
+    }
+}
+
+bool Entrada::event(QEvent* e) {
+    // Tab moves the focus before keyPressEvent sees it: the validation decides first
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (aoCaracter && aoCaracter(VK_TAB)) return true;
+            if (!valida()) return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
+void Entrada::keyPressEvent(QKeyEvent* e) {
+    QPointer<Entrada> eu(this);
+    const int ch = caracterDe(*e);
+    if (aoCaracter && ch) {
+        if (aoCaracter(ch)) return;
+        if (!eu) return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (valida() && eu) focusNextChild();
+        return;
+    }
+    if (ch >= 32 && !isReadOnly()) {
+        if (substitui_ && primeiraTecla_ && !text().isEmpty()) clear();
+        primeiraTecla_ = false;
+        if (maiusculas_) {
+            const QString t = e->text().toUpper();
+            if (t != e->text()) {
+                if (maxLength() > 0 && text().size() - selectedText().size() >= maxLength()) return;
+                insert(t);
+                gravaVariavel();
+                return;
+            }
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void Entrada::focusInEvent(QFocusEvent* e) {
+    primeiraTecla_ = true;
+    QLineEdit::focusInEvent(e);
+}
+
+void Entrada::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    // a click into another field of the same window leaves this one: it must pass first
+    if (e->reason() != Qt::MouseFocusReason || validando_) return;
+    QWidget* nova = QApplication::focusWidget();
+    if (!nova || nova->window() != window() || nova->property("kelCancela").toBool()) return;
+    if (!valida()) {
+        QPointer<Entrada> eu(this);
+        QMetaObject::invokeMethod(
+            this, [eu] { if (eu) eu->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
+}
+
+// ---------------------------------------------------------------- Dialogo
+
+Dialogo::Dialogo(const std::string& cModelo, QWidget* pai) : QDialog(pai), nome_(cModelo) {
+    const ModeloDialogo* m = modelo(cModelo);
+    if (!m) throw std::runtime_error("modelo de diálogo desconhecido: " + cModelo);
+    setObjectName(QString::fromStdString(cModelo));
+    setWindowTitle(gui::paraQt(m->titulo));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(m->largura, m->altura);
+    for (const ControleModelo& c : m->controles) {
+        QWidget* w = nullptr;
+        switch (c.tipo) {
+            case TipoControle::Texto: {
+                auto* t = new Texto(this);
+                t->setTexto(c.texto);
+                t->setAlignment(alinhamentoQt(c.alinhamento));
+                t->setWordWrap(true);
+                w = t;
+                break;
+            }
+            case TipoControle::Grupo: w = new QGroupBox(linhasQt(c.texto), this); break;
+            case TipoControle::Botao: {
+                auto* b = new Botao(this);
+                b->setTexto(c.texto);
+                if (!c.bitmap.empty()) b->setBitmap(c.bitmap, c.textoAoLado);
+                w = b;
+                break;
+            }
+            case TipoControle::Entrada: {
+                auto* e = new Entrada(this);
+                e->setText(linhasQt(c.texto));
+                e->setAlignment(alinhamentoQt(c.alinhamento));
+                w = e;
+                break;
+            }
+            case TipoControle::Grade: w = new Grade(this); break;
+            case TipoControle::Imagem: w = new Imagem(this); break;
+        }
+        w->setObjectName(QString::number(c.id));
+        w->setProperty("kelId", c.id);
+        w->setGeometry(c.x, c.y, c.w, c.h);
+    }
+}
+
+void Dialogo::setTitulo(const std::string& cTitulo) { setWindowTitle(gui::paraQt(cTitulo)); }
+
+QWidget* Dialogo::controle(int nId) const {
+    return findChild<QWidget*>(QString::number(nId), Qt::FindDirectChildrenOnly);
+}
+
+namespace {
+template <class T>
+T* deTipo(const Dialogo* d, int nId) {
+    auto* t = dynamic_cast<T*>(d->controle(nId));
+    if (!t) throw std::runtime_error("controle " + std::to_string(nId) + " ausente em " + d->nomeModelo());
+    return t;
+}
+}  // namespace
+
+Texto* Dialogo::texto(int nId) const { return deTipo<Texto>(this, nId); }
+Botao* Dialogo::botao(int nId) const { return deTipo<Botao>(this, nId); }
+Entrada* Dialogo::entrada(int nId) const { return deTipo<Entrada>(this, nId); }
+Grade* Dialogo::grade(int nId) const { return deTipo<Grade>(this, nId); }
+Imagem* Dialogo::imagem(int nId) const { return deTipo<Imagem>(this, nId); }
+QGroupBox* Dialogo::grupo(int nId) const { return deTipo<QGroupBox>(this, nId); }
+
+int Dialogo::executa(bool lCentrado) {
+    if (lCentrado) {
+        QScreen* s = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (s) move(s->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    tornaTopo(this);
+    return exec();
+}
+
+void Dialogo::registraTempo() { SETACAOTEMPOTERMINARTRANSACAO(acaoFecharPorTempo(this)); }
+bool Dialogo::fechadoPorTempo() const { return dialogos::fechadoPorTempo(this); }
+
+void Dialogo::vigiaTeclas() {
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->window() == this) w->installEventFilter(this);
+}
+
+void Dialogo::showEvent(QShowEvent* e) {
+    vigiaTeclas();
+    if (aoMostrar) aoMostrar();
+    QDialog::showEvent(e);
+    activateWindow();
+}
+
+bool Dialogo::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->window() != this) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int vk = teclaVirtual(*k);
+    if (!vk) return false;
+    const Qt::KeyboardModifiers mods = k->modifiers();
+    QPointer<Dialogo> eu(this);
+    // the control that has the key (the grid, not its viewport)
+    for (QWidget* c = w; c && c != this; c = c->parentWidget()) {
+        AoTeclar* h = nullptr;
+        if (auto* g = dynamic_cast<Grade*>(c)) h = &g->aoTeclar;
+        if (auto* en = dynamic_cast<Entrada*>(c)) h = &en->aoTeclar;
+        if (h) {
+            if (*h && (*h)(vk, mods)) return true;
+            break;
+        }
+    }
+    if (!eu) return true;
+    return aoTeclar && aoTeclar(vk, mods);
+}
+
+std::function<void()> acaoFecharPorTempo(QDialog* d) {
+    QPointer<QDialog> p(d);
+    return [p] {
+        if (!p) return;
+        p->setProperty("kelFechadoPorTempo", true);
+        // a modal window over it runs its own loop: the dialog's loop ends only after it
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* acima = qobject_cast<QDialog*>(w);
+            if (acima && acima->isVisible() && ehDescendente(acima, p)) {
+                acima->setProperty("kelFechadoPorTempo", true);
+                acima->reject();
+            }
+        }
+        if (p) p->reject();
+    };
+}
+
+bool fechadoPorTempo(const QDialog* d) { return d && d->property("kelFechadoPorTempo").toBool(); }
+
+void tornaTopo(QWidget* w) {
+    if (!w) return;
+    if (!w->isVisible() && !(w->windowFlags() & Qt::WindowStaysOnTopHint))
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (w->isVisible()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+}  // namespace kel::dialogos
+
+namespace kel {
+
+void FORCAJANELAAPARECER(QWidget* oJanela) { dialogos::tornaTopo(oJanela); }
+
+}  // namespace kel

@@ -1,0 +1,107 @@
+// The dialog templates of the operator toolkit, as code (geometry in pixels).
+#include <map>
+
+#include "src/dialogs/DialogosQt.h"
+
+namespace kel::dialogos {
+
+namespace {
+
+using T = TipoControle;
+using A = Alinhamento;
+
+ControleModelo c(int id, T tipo, int x, int y, int w, int h, std::string texto = {}, A al = A::Esquerda) {
+    ControleModelo m;
+    m.id = id;
+    m.tipo = tipo;
+    m.x = x;
+    m.y = y;
+    m.w = w;
+    m.h = h;
+    m.texto = std::move(texto);
+    m.alinhamento = al;
+    return m;
+}
+
+ControleModelo botao(int id, int x, int y, int w, int h, std::string texto, std::string bmp = {}, bool aoLado = false) {
+    ControleModelo m = c(id, T::Botao, x, y, w, h, std::move(texto));
+    m.bitmap = std::move(bmp);
+    m.textoAoLado = aoLado;
+    return m;
+}
+
+std::map<std::string, ModeloDialogo> iniciais() {
+    std::map<std::string, ModeloDialogo> m;
+    // The transaction screen (amount entry; the Scope flow reuses it).
+    m["TELAFLUXOSCOPE"] = {"TELAFLUXOSCOPE", "Zurivudovud EDO", 486, 372,
+                           {
+                               c(4009, T::Grupo, 8, 88, 470, 190),
+                               c(7001, T::Grupo, 8, 280, 470, 52),
+                               c(4014, T::Imagem, 8, 8, 470, 76),
+                               c(4001, T::Texto, 20, 106, 150, 20, "MENSAGEM:"),
+                               c(5001, T::Texto, 20, 128, 446, 34, "", A::Centro),
+                               c(4003, T::Texto, 20, 168, 150, 20, "DADOS:"),
+                               c(4004, T::Entrada, 20, 190, 330, 36),
+                               botao(6001, 360, 180, 106, 52, "", "TOUCH"),
+                               c(4002, T::Texto, 20, 234, 446, 36, "Valor:", A::Direita),
+                               botao(6002, 118, 290, 250, 38, "ENCERRAR -- [F11]", "M_EXIT", true),
+                               c(5002, T::Texto, 8, 336, 470, 30, "", A::Centro),
+                           }};
+    m["SELECIONAR"] = {"SELECIONAR", "", 420, 400,
+                       {
+                           c(101, T::Grade, 8, 8, 404, 330),
+                           botao(6001, 8, 346, 196, 46, "Seleciona"),
+                           botao(6002, 216, 346, 196, 46, "Sair"),
+                       }};
+    m["CONSULTASALDO"] = {"CONSULTASALDO", "Consulta Saldo", 380, 230,
+                          {
+                              c(4001, T::Texto, 10, 10, 360, 150, "", A::Centro),
+                              botao(6001, 130, 170, 120, 48, "OK", "OK", true),
+                          }};
+    m["PEDESENHA"] = {"PEDESENHA", "", 330, 120,
+                      {
+                          c(5001, T::Texto, 12, 18, 90, 34, "Senha :", A::Direita),
+                          c(4001, T::Entrada, 108, 18, 208, 34),
+                          botao(6001, 30, 66, 130, 44, "OK", "OK", true),
+                          botao(6002, 170, 66, 146, 44, "   &Cancelar", "CANCEL", true),
+                      }};
+    // Digit keys inside the frame (39, 8)-(157, 142); clear, leave and confirm beside it.
+    m["TECLADONUMERICO"] = {"TECLADONUMERICO", "", 250, 150,
+                            {
+                                botao(4001, 41, 10, 37, 31, "7"),
+                                botao(4002, 80, 10, 37, 31, "8"),
+                                botao(4003, 119, 10, 37, 31, "9"),
+                                botao(4004, 41, 43, 37, 31, "4"),
+                                botao(4005, 80, 43, 37, 31, "5"),
+                                botao(4006, 119, 43, 37, 31, "6"),
+                                botao(4007, 41, 76, 37, 31, "1"),
+                                botao(4008, 80, 76, 37, 31, "2"),
+                                botao(4009, 119, 76, 37, 31, "3"),
+                                botao(4012, 41, 109, 37, 31, "0"),
+                                botao(4013, 80, 109, 37, 31, "."),
+                                botao(4014, 119, 109, 37, 31, "00"),
+                                botao(4019, 162, 8, 80, 40, "&Limpar"),
+                                botao(4010, 162, 54, 80, 40, "&Sair"),
+                                botao(4011, 162, 100, 80, 42, "&OK"),
+                            }};
+    return m;
+}
+
+std::map<std::string, ModeloDialogo>& modelos() {
+    static std::map<std::string, ModeloDialogo> m = iniciais();
+    return m;
+}
+
+}  // namespace
+
+void registraModelo(ModeloDialogo m) {
+    std::string nome = m.nome;
+    modelos()[nome] = std::move(m);
+}
+
+const ModeloDialogo* modelo(const std::string& cNome) {
+    auto it = modelos().find(cNome);
+    return it == modelos().end() ? nullptr : &it->second;
+}
+
+}  // namespace kel::dialogos
