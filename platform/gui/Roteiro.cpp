@@ -100,15 +100,15 @@ struct Roteiro::Impl {
     std::deque<Passo> passos;
     std::vector<std::string> falhas, vistos;
     std::set<QWidget*> tratadas;
-    std::vector<QPointer<QWidget>> vivas;
+    std::vector<std::pair<QWidget*, QPointer<QWidget>>> vivas;
     QTimer timer;
     QElapsedTimer desde;
 
     void varre() {
         // forget windows that are gone so that a new one at the same address counts again
         for (auto it = vivas.begin(); it != vivas.end();) {
-            if (!*it || !(*it)->isVisible()) {
-                tratadas.erase(it->data());
+            if (!it->second || !it->second->isVisible()) {
+                tratadas.erase(it->first);
                 it = vivas.erase(it);
             } else {
                 ++it;
@@ -117,7 +117,7 @@ struct Roteiro::Impl {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!janelaDeOperador(w) || tratadas.count(w)) continue;
             tratadas.insert(w);
-            vivas.emplace_back(w);
+            vivas.emplace_back(w, QPointer<QWidget>(w));
             trata(w);
         }
         if (!passos.empty() && desde.elapsed() > limite) {
@@ -151,6 +151,10 @@ struct Roteiro::Impl {
         // acting from a fresh call, not from inside the scan of the window list
         QTimer::singleShot(0, &timer, [this, alvo, p] {
             if (!alvo) return;
+            if (p.acao) {
+                p.acao(alvo);
+                if (!alvo || p.botao.empty()) return;
+            }
             if (!age(alvo, p)) falhas.push_back("sem o botão \"" + cp(p.botao) + "\" em " + alvo->windowTitle().toStdString());
         });
     }
@@ -174,10 +178,6 @@ struct Roteiro::Impl {
     }
 
     static bool age(QWidget* w, const Passo& p) {
-        if (p.acao) {
-            p.acao(w);
-            return true;
-        }
         if (auto* m = qobject_cast<QMenu*>(w)) {
             if (p.botao.empty()) {
                 m->close();

@@ -26,7 +26,8 @@ struct Passo {
     // Button or menu entry to press (its text, '&' ignored); empty: close without a choice.
     // A wait box with no button is left to close itself.
     std::string botao;
-    // For dialogs: what to do with the window instead of pressing a button.
+    // What to do with the window first (a dialog's controls, files dropped meanwhile);
+    // then `botao` is pressed when given.
     std::function<void(QWidget*)> acao;
     // What was seen: the entries of a menu, the title and text of a box.
     std::vector<std::string>* itensVistos = nullptr;

@@ -32,6 +32,7 @@ struct Programa {
     int travaAberto = -1;  // aberto.tef, held for the program's life
     std::map<std::string, std::unique_ptr<gui::TIcon>> iconesTray;
     std::unique_ptr<gui::TTrayIcon> tray;
+    std::string chaveIcone;  // the IconesTray key the tray shows
     std::unique_ptr<MyWindow> janela;
     bool janelaAtiva = false;  // oWindow is empty once the program is ending
     bool validado = false;     // the default supervisor's mark
@@ -142,6 +143,7 @@ void ATIVATRAY() {
     auto& g = ganchosApp();
     if (MyWindow* w = oWindow()) {
         p.tray = std::make_unique<gui::TTrayIcon>(*w, *p.iconesTray.at("TudoOff"), "Zurivudovud Edo");
+        p.chaveIcone = "TudoOff";
         p.tray->aoClicarDireito = [](int x, int y) { MENUTRAY(y, x); };
         p.tray->aoClicarDuasVezes = [] {
             if (auto& f = ganchosApp().validaConexaoCliente) f(false);
@@ -185,9 +187,10 @@ void SETAICONETRAY(const std::string& cChave) {
     auto it = p.iconesTray.find(cChave);
     if (it == p.iconesTray.end() || !p.tray) return;
     p.tray->SetIcon(*it->second);
+    p.chaveIcone = cChave;
 }
 
-std::string ICONETRAYATUAL() { return prg().tray && !prg().tray->Ended() ? prg().tray->icone() : ""; }
+std::string ICONETRAYATUAL() { return prg().tray && !prg().tray->Ended() ? prg().chaveIcone : ""; }
 
 void ENCERRAAPLICACAO() {
     auto& p = prg();
