@@ -206,29 +206,44 @@ TEST_F(Partida, QuedaEntreOsPassosDaMigracao) {
     EXPECT_FALSE(existe("control.new"));
 }
 
-TEST_F(Partida, ArquivoPresoOuDanificadoOuAusente) {
-    ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
-    dbf::areas().fechaTodas();
-
+// Runs `corpo` while a child process holds control.dbf open, shared or exclusive.
+template <class F>
+void comOutroProcesso(bool exclusivo, F corpo) {
     int pronto[2], fim[2];
     ASSERT_EQ(::pipe(pronto), 0);
     ASSERT_EQ(::pipe(fim), 0);
     pid_t filho = ::fork();
     if (filho == 0) {
-        auto t = dbf::Tabela::abre("control.dbf", true);
+        auto t = dbf::Tabela::abre("control.dbf", exclusivo);
         char c = t ? 'k' : 'x';
         (void)!::write(pronto[1], &c, 1);
         (void)!::read(fim[0], &c, 1);
         ::_exit(0);
     }
     char ch = 0;
-    ASSERT_EQ(::read(pronto[0], &ch, 1), 1);
-    EXPECT_FALSE(VARARIZIZAVIVIVOR_ABRETABELAS(false));
+    EXPECT_EQ(::read(pronto[0], &ch, 1), 1);
+    EXPECT_EQ(ch, 'k');
+    corpo();
     (void)!::write(fim[1], "x", 1);
     ::waitpid(filho, nullptr, 0);
     for (int fd : {pronto[0], pronto[1], fim[0], fim[1]}) ::close(fd);
-    EXPECT_EQ(caixas(), (Caixas{{"Arquivo CONTROL.DBF deve estar aberto em outra estação. VERIFICAR!", "Atenção!"},
-                                {"Ocorreu um erro ao abrir a tabela CONTROL. Verifique!", "Atenção!"}}));
+}
+
+TEST_F(Partida, ArquivoPresoOuDanificadoOuAusente) {
+    ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
+    dbf::areas().fechaTodas();
+    const Caixas presa = {{"Arquivo CONTROL.DBF deve estar aberto em outra estação. VERIFICAR!", "Atenção!"}};
+
+    comOutroProcesso(false, [&] {
+        EXPECT_TRUE(ABRETABELA_SIMPLIFICADO("control.dbf", "CONTROL", false));  // both shared
+        EXPECT_TRUE(caixas().empty());
+        EXPECT_FALSE(ABRETABELA_SIMPLIFICADO("control.dbf", "CONTROL", true));
+        EXPECT_EQ(caixas(), presa);
+    });
+    comOutroProcesso(true, [&] { EXPECT_FALSE(VARARIZIZAVIVIVOR_ABRETABELAS(false)); });
+    Caixas esperadas = presa;
+    esperadas.push_back({"Ocorreu um erro ao abrir a tabela CONTROL. Verifique!", "Atenção!"});
+    EXPECT_EQ(caixas(), esperadas);
 
     escreve("control.dbf", "nao sou dbf");
     EXPECT_FALSE(VARARIZIZAVIVIVOR_ABRETABELAS(false));
