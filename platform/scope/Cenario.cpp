@@ -86,6 +86,16 @@ std::vector<std::string> divideBarra(const std::string& v) {
     return out;
 }
 
+// A ';' after a blank, outside quotes, starts a comment.
+std::string semComentario(const std::string& v) {
+    bool aspas = false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '"') aspas = !aspas;
+        if (!aspas && v[i] == ';' && i > 0 && (v[i - 1] == ' ' || v[i - 1] == '\t')) return apara(v.substr(0, i));
+    }
+    return v;
+}
+
 bool codigos(const std::string& v, std::deque<int32_t>& fila) {
     bool ok = true;
     for (const auto& w : palavras(v, ok)) {
@@ -389,7 +399,7 @@ int interpreta(const std::string& texto0, Cenario& c, std::string& erro) {
     for (const auto& l : linhas) {
         const std::string& s = l.secao;
         const std::string& k = l.chave;
-        const std::string& v = l.valor;
+        const std::string v = semComentario(l.valor);
         if (k.empty()) {  // a section line
             if (igual(s, "operacao")) c.operacoes.emplace_back();
             else if (!igual(s, "geral") && !igual(s, "servidor") && !igual(s, "sessao") && !igual(s, "pinpad")) {

@@ -139,6 +139,13 @@ void liberaBiblioteca(void* handle) {
 
 std::string ultimoErroCarga() { return g_erroCarga; }
 
+std::string identificacaoSimulador() {
+    using Identifica = const char*();
+    Identifica* f = resolve<Identifica>(g_handle, "ScopeSimIdentifica");
+    const char* id = f ? f() : nullptr;
+    return id ? id : "";
+}
+
 std::string textoDoBuffer(const std::string& buffer) {
     std::string s;
     s.reserve(buffer.size());

@@ -43,6 +43,10 @@ void* carregaBiblioteca(const std::string& nome = "scopeapi.dll");
 void liberaBiblioteca(void* handle);
 std::string ultimoErroCarga();
 
+// "SIMULADOR SCOPE ..." when the library that SETHANDLESCOPE holds is the simulated one, else
+// "": the program can say so wherever it shows the back-end.
+std::string identificacaoSimulador();
+
 // A filled text buffer as the callers use it: NULs removed, blanks around trimmed.
 std::string textoDoBuffer(const std::string& buffer);
 

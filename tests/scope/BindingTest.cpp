@@ -115,6 +115,8 @@ TEST_F(Binding, OsDoisNomesDaBibliotecaDaoOMesmoArquivo) {
     EXPECT_EQ(outro, handle);
     scope::liberaBiblioteca(outro);
 
+    EXPECT_EQ(scope::identificacaoSimulador().rfind("SIMULADOR SCOPE", 0), 0u);
+
     instalacao::define("BibliotecaScope", "lib/outra.so");
     EXPECT_EQ(scope::caminhoBiblioteca(), dir / "lib/outra.so");
     instalacao::define("BibliotecaScope", "");
@@ -176,6 +178,7 @@ TEST(BindingIncompleta, ProcedimentoAusenteNaoEChamadoNemAvisa) {
     EXPECT_EQ(SCOPEOBTEMPARAMETROSCOLETA(0xFC09, p), scope::ERRO_GENERICO);
     EXPECT_EQ(p.size(), 15u);
     EXPECT_TRUE(alertas->caixas.empty());
+    EXPECT_EQ(scope::identificacaoSimulador(), "");
     SETHANDLESCOPE(nullptr);
     scope::liberaBiblioteca(h);
     instalacao::limpa();

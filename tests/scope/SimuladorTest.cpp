@@ -324,5 +324,39 @@ valores = 1250 | 2000/100/50
     EXPECT_EQ(vals.substr(62, 36), "000000002000000000000100000000000050");
 }
 
+// ---- scenario files ---------------------------------------------------------------------------
+
+TEST_F(Simulador, CenariosDeExemploEDoLeiaMeSaoValidos) {
+    const std::string pasta = KEL_SCOPE_FONTE;
+    auto carrega = sim<decltype(ScopeSimCarregaCenario)>("ScopeSimCarregaCenario");
+    std::string leia = le(pasta + "/README.md");
+    auto a = leia.find("```ini\n"), b = leia.find("```\n", a + 7);
+    ASSERT_NE(a, std::string::npos);
+    escreve(dir / "leiame.ini", leia.substr(a + 7, b - a - 7));
+    EXPECT_EQ(carrega((dir / "leiame.ini").c_str()), 0) << diario();
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(pasta + "/cenarios")) {
+        EXPECT_EQ(carrega(e.path().c_str()), 0) << e.path() << "\n" << diario();
+        ++n;
+    }
+    EXPECT_GE(n, 3);
+}
+
+TEST_F(Simulador, CenarioRuimDizALinha) {
+    auto carrega = sim<decltype(ScopeSimCarregaCenario)>("ScopeSimCarregaCenario");
+    const std::pair<const char*, int> casos[] = {
+        {"[operacao]\npasso = estado 1234\n", 2},
+        {"[pinpad]\nqrcode = talvez\n", 2},
+        {"# ok\n[desconhecida]\n", 2},
+        {"[operacao]\ninicio = X\nbandeira = B\nsobra = 1\n", 4},
+        {"[operacao]\npasso = estado FC09 linha1=\"aberta\n", 2},
+    };
+    for (const auto& [texto, linha] : casos) {
+        escreve(dir / "ruim.ini", texto);
+        EXPECT_EQ(carrega((dir / "ruim.ini").c_str()), linha) << texto;
+    }
+    EXPECT_EQ(carrega((dir / "nao-existe.ini").c_str()), -1);
+}
+
 }  // namespace
 }  // namespace kel::teste
