@@ -1,0 +1,236 @@
+// The real program binary on a temporary program folder, driven through files by the
+// POS-side client as a POS would drive it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/win/Trava.h"
+#include "src/common/Configuracao.h"
+#include "src/common/Paths.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using kel::teste::existe;
+using kel::teste::le;
+
+namespace {
+
+std::string binario(const std::string& relativo) {
+    const char* b = std::getenv("KEL_BINARY_DIR");
+    return std::string(b ? b : ".") + "/" + relativo;
+}
+
+pid_t inicia(const std::vector<std::string>& args, const std::string& saida = "") {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    if (!saida.empty()) {
+        posix_spawn_file_actions_addopen(&acoes, 1, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&acoes, 2, (saida + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    pid_t pid = -1;
+    int r = posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    return r == 0 ? pid : -1;
+}
+
+// The exit code, or -1 when the process did not end within the bound.
+int aguarda(pid_t pid, std::chrono::milliseconds limite) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    int st = 0;
+    while (std::chrono::steady_clock::now() < fim) {
+        if (::waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+}
+
+bool ate(const std::function<bool()>& f, std::chrono::milliseconds limite = 10s) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (!f()) {
+        if (std::chrono::steady_clock::now() > fim) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class Programa : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(req());
+        fs::create_directories(resp());
+        exe = binario("src/app/Kelvoran");
+        ASSERT_TRUE(existe(exe)) << exe;
+    }
+    void TearDown() override {
+        for (pid_t p : processos) {
+            ::kill(p, SIGKILL);
+            ::waitpid(p, nullptr, 0);
+        }
+    }
+    void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
+        kel::paths::setPrograma(dir.path());
+        kel::config::reinicia();
+        kel::config::grava(secao, chave, valor);
+        kel::config::reinicia();
+    }
+    pid_t sobe(const std::string& programa = "") {
+        pid_t p = inicia({programa.empty() ? exe : programa, "--home", dir.path()}, dir / "saida.txt");
+        if (p > 0) processos.push_back(p);
+        return p;
+    }
+    // Started and serving: the start-up files are there and the watcher is armed.
+    void sobeEPronto(const std::string& programa = "") {
+        ASSERT_GT(sobe(programa), 0);
+        ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); })) << le(dir / "saida.txt.err");
+        std::this_thread::sleep_for(200ms);
+    }
+    int termina(pid_t p, std::chrono::milliseconds limite = 10s) {
+        int r = aguarda(p, limite);
+        if (r >= 0) std::erase(processos, p);
+        return r;
+    }
+    // The client's exit code; its output in `saidaPos`.
+    int pos(std::vector<std::string> args) {
+        args.insert(args.begin(), {binario("tools/pos"), "--home", dir.path()});
+        pid_t p = inicia(args, dir / "pos.txt");
+        int r = aguarda(p, 30s);
+        if (r < 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0);
+        saidaPos = le(dir / "pos.txt");
+        return r;
+    }
+    void coloca(const std::string& nome, const std::string& conteudo) {
+        kel::teste::escreve(dir / "colocando", conteudo);
+        fs::rename(dir / "colocando", req() + "/" + nome);
+    }
+    std::string req() const { return dir / "REQ"; }
+    std::string resp() const { return dir / "RESP"; }
+
+    kel::teste::TempDir dir;
+    std::string exe, saidaPos;
+    std::vector<pid_t> processos;
+};
+
+TEST_F(Programa, AtvRespondidoEAtuNowEncerraComAtuOk) {
+    sobeEPronto();
+    const std::string inicial = le(resp() + "/intpos.sts");
+    EXPECT_EQ(inicial.substr(0, 27), "000-000 = ATV\r\n001-000 = 01");
+    EXPECT_EQ(inicial.size(), 48u);  // "01" + YYYYMMDD, no line end after the last line
+    EXPECT_FALSE(kel::win::Trava(dir / "aberto.tef").tomada());
+
+    EXPECT_EQ(pos({"--id", "123", "ATV"}), 0) << saidaPos;
+    EXPECT_NE(saidaPos.find("000-000 = ATV\r\n001-000 = 123\r\n999-999 = 0"), std::string::npos);
+    EXPECT_FALSE(existe(req() + "/intpos.001"));
+
+    coloca("atu.now", "");
+    EXPECT_TRUE(ate([&] { return existe(resp() + "/atu.ok"); }));
+    EXPECT_EQ(termina(processos.front()), 0);
+    EXPECT_FALSE(existe(req() + "/atu.now"));
+    EXPECT_TRUE(kel::win::Trava(dir / "aberto.tef").tomada());
+}
+
+TEST_F(Programa, ComandoSemOperacaoEConsumidoSemResposta) {
+    sobeEPronto();
+    for (const char* cmd : {"XYZ", "crt", "CRT"}) {
+        SCOPED_TRACE(cmd);
+        EXPECT_EQ(pos({"--espera-sts", "1.5", "--id", "9", cmd, "003-000=1000"}), 1) << saidaPos;
+        EXPECT_TRUE(ate([&] { return !existe(req() + "/intpos.001"); }));
+        EXPECT_FALSE(existe(resp() + "/intpos.001"));
+        EXPECT_EQ(pos({"--id", "10", "ATV"}), 0) << saidaPos;
+    }
+}
+
+TEST_F(Programa, StatusComCrLfQuandoConfigurado) {
+    configura("PRN", "EnviarCRLFNoSts", "S");
+    sobeEPronto();
+    EXPECT_EQ(pos({"--id", "7", "ATV"}), 0) << saidaPos;
+    EXPECT_EQ(le(resp() + "/intpos.sts"), "000-000 = ATV\r\n001-000 = 7\r\n999-999 = 0\r\n");
+}
+
+TEST_F(Programa, SegundaInstanciaTerminaSozinha) {
+    sobeEPronto();
+    fs::remove(resp() + "/Ativo.001");
+    pid_t segunda = sobe();
+    ASSERT_GT(segunda, 0);
+    EXPECT_EQ(termina(segunda), 0);
+    EXPECT_FALSE(existe(resp() + "/Ativo.001"));  // it wrote nothing
+    EXPECT_EQ(pos({"--id", "2", "ATV"}), 0) << saidaPos;
+}
+
+// With [PRN] MatarProcesso "S" the new start ends the stuck copy of the same executable
+// and runs on its own. A private copy of the binary keeps other tests' programs safe.
+TEST_F(Programa, MatarProcessoEncerraAOutraCopia) {
+    const std::string copia = dir / "bin/Kelvoran";
+    fs::create_directories(dir / "bin");
+    fs::copy_file(exe, copia);
+    sobeEPronto(copia);
+    pid_t presa = processos.front();
+    configura("PRN", "MatarProcesso", "S");
+    pid_t nova = sobe(copia);
+    ASSERT_GT(nova, 0);
+    EXPECT_GE(termina(presa, 15s), 0);
+    fs::remove(resp() + "/Ativo.001");
+    ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); }, 15s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(pos({"--id", "3", "ATV"}), 0) << saidaPos;
+    EXPECT_EQ(aguarda(nova, 0ms), -1);  // still running
+}
+
+TEST_F(Programa, EntradaRuimNaoDerrubaEAtvRespondidoDepoisDeCada) {
+    sobeEPronto();
+    std::string lixo;
+    for (int i = 0; i < 200000; ++i) lixo += static_cast<char>((i * 7919 + 13) & 0xFF);
+    std::string grande;
+    while (grande.size() < 6 * 1024 * 1024) grande += "123-456 = valor qualquer de uma linha longa\r\n";
+    const std::vector<std::pair<const char*, std::string>> ruins = {
+        {"lixo binario", lixo},
+        {"varios MB", grande},
+        {"LF sozinho", "000-000 = ATV\n001-000 = 1\n999-999 = 0\n"},
+        {"BOM UTF-8", "\xEF\xBB\xBF" "000-000 = ATV\r\n001-000 = 1\r\n"},
+        {"chaves sem valor", "000-000\r\n001-000\r\n999-999\r\n"},
+        {"so 1A", "\x1A"},
+    };
+    int id = 100;
+    for (const auto& [nome, conteudo] : ruins) {
+        SCOPED_TRACE(nome);
+        coloca("intpos.001", conteudo);
+        std::this_thread::sleep_for(700ms);
+        const std::string n = std::to_string(++id);
+        EXPECT_EQ(pos({"--id", n, "ATV"}), 0) << saidaPos;
+    }
+    EXPECT_EQ(aguarda(processos.front(), 0ms), -1);
+}
+
+TEST_F(Programa, PastaDeRequisicaoQueSomeEVolta) {
+    sobeEPronto();
+    for (int i = 0; i < 2; ++i) {
+        fs::remove_all(req());
+        std::this_thread::sleep_for(700ms);
+        fs::create_directories(req());
+        std::this_thread::sleep_for(700ms);
+        EXPECT_EQ(pos({"--id", std::to_string(20 + i), "ATV"}), 0) << saidaPos;
+    }
+    EXPECT_EQ(aguarda(processos.front(), 0ms), -1);
+}
+
+TEST_F(Programa, HomeInexistenteNaoSobe) {
+    pid_t p = inicia({exe, "--home", dir / "nao-existe"}, dir / "saida.txt");
+    ASSERT_GT(p, 0);
+    EXPECT_EQ(aguarda(p, 10s), 2);
+}
+
+}  // namespace
