@@ -9,10 +9,26 @@
 // serial port, gives only masked card numbers, names itself SIMULADOR SCOPE and prints
 // "SIMULADOR" on every receipt.
 //
-// What it answers comes from a scenario file (format in README.md beside this file):
+// What it answers comes from a scenario file:
 //   - the file named by the environment variable SCOPESIM_CENARIO, else
 //   - "scope-sim.ini" in the folder of this library, else
 //   - built-in defaults: every call succeeds and every operation is approved.
+// Scenario format (README.md beside this file has every key with an example): INI lines,
+// "#" comment lines, " ;" starts a trailing comment; codes in hex when "0x"-prefixed or
+// holding a hex letter, else decimal; lists of codes are answers to successive calls.
+//   [geral]    diario, repete
+//   [servidor] abrir, aplColeta, configura               (code lists)
+//   [sessao]   abrir, fechar (code lists), fecharOcupado, falhaConfirmacao, desfezAnterior
+//   [pinpad]   conectado, porta, exclusivo, qrcode, largura, altura, abrir, exibir (code
+//              lists), teclas, dados ("[N*]ok|value|!code": N polls answer 1 first)
+//   [operacao] one per operation, used by the starters in file order:
+//              inicio, valor, codigoInicio, codigoCancelamento,
+//              passo = ocupado N|sempre
+//              passo = estado FCxx [linha1=..] [linha2=..] [espera=..] [recusa=N]
+//                      [valida=digitos[:N]] [vazio=nao] [limite=N] [codigoLimite=C]
+//              passo = aprova | fim CODE,
+//              fields (cartao, nsu, ... idPix), cupomCliente/Loja/Reduzido/Promocional
+//              ("\n" = line feed), vias, menu, operadoras, valores ("|"-separated lists).
 // Other environment variables:
 //   SCOPESIM_INI       path of scope.ini (default: "scope.ini" in the current folder)
 //   SCOPESIM_DIARIO    file to which every journal line is appended (also [geral] diario)
@@ -1260,8 +1276,15 @@ int32_t ScopePPGetKey(void) {
         ++s.teclaPolls;
         return r.fim(PP_AGUARDANDO);
     }
-    s.teclaAtiva = false;
-    return r.fim(s.tecla.codigo);
+    int32_t c = s.tecla.codigo;
+    if (c >= 4 && c <= 8) {
+        // A function or clear key does not end the wait: the next entry goes on with it.
+        s.tecla = tira(s.cen.teclas).value_or(EntradaPinPad{});
+        s.teclaPolls = 0;
+    } else {
+        s.teclaAtiva = false;
+    }
+    return r.fim(c);
 }
 
 

@@ -43,11 +43,11 @@ TEST_F(PinPad, AberturaEFechamento) {
 }
 
 TEST_F(PinPad, TeclasEsperamAteOResultado) {
-    cenario("[pinpad]\nteclas = 2*ok !212 1*!8\n");
+    cenario("[pinpad]\nteclas = 2*ok !212 1*!8 1*ok\n");
     EXPECT_EQ(SCOPEPPSTARTGETKEY(), 15);  // not open
     ASSERT_EQ(SCOPEPPOPENSECURE(1, "3"), 0);
     EXPECT_EQ(SCOPEPPGETKEY(), 10);  // no wait started
-    const std::vector<std::vector<int32_t>> esperas = {{1, 1, 0}, {212}, {1, 8}, {0}};
+    const std::vector<std::vector<int32_t>> esperas = {{1, 1, 0}, {212}, {1, 8, 1, 0}, {0}};
     for (const auto& seq : esperas) {
         ASSERT_EQ(SCOPEPPSTARTGETKEY(), 0);
         for (int32_t c : seq) EXPECT_EQ(SCOPEPPGETKEY(), c);
