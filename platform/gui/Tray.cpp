@@ -103,6 +103,7 @@ void TTrayIcon::End() {
     if (impl_->terminado) return;
     impl_->terminado = true;
     if (impl_->tray) {
+        QObject::disconnect(impl_->tray, nullptr, nullptr, nullptr);
         impl_->tray->hide();
         impl_->tray->deleteLater();  // may be inside its own click signal
     }
