@@ -360,6 +360,11 @@ Dialogo::Dialogo(const std::string& cModelo, QWidget* pai) : QDialog(pai), nome_
 
 void Dialogo::setTitulo(const std::string& cTitulo) { setWindowTitle(gui::paraQt(cTitulo)); }
 
+void Dialogo::setFonte(const QFont& f) {
+    setFont(f);
+    for (QWidget* w : findChildren<QWidget*>()) w->setFont(f);
+}
+
 QWidget* Dialogo::controle(int nId) const {
     return findChild<QWidget*>(QString::number(nId), Qt::FindDirectChildrenOnly);
 }

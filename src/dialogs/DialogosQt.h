@@ -228,6 +228,9 @@ public:
     explicit Dialogo(const std::string& cModelo, QWidget* pai = nullptr);
     const std::string& nomeModelo() const { return nome_; }
     void setTitulo(const std::string& cTitulo);
+    // The dialog's font on every control (an application style sheet stops Qt's own
+    // propagation); give single controls their own fonts afterwards.
+    void setFonte(const QFont& f);
 
     QWidget* controle(int nId) const;
     Texto* texto(int nId) const;

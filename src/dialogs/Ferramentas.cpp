@@ -52,7 +52,7 @@ double PEGAVALOR(const std::string& cTitulo) {
     double nValor = 0;
     std::string cDigitos;
     Dialogo dlg("TELAFLUXOSCOPE");
-    dlg.setFont(dialogos::fonte("Arial", 16, true));
+    dlg.setFonte(dialogos::fonte("Arial", 16, true));
     dlg.setTitulo("Zurivudovud EDO -- " + cTitulo);
     dlg.grupo(4009)->setTitle(gui::paraQt(Upper(cTitulo)));
     dlg.texto(4002)->setTexto("");
@@ -167,7 +167,7 @@ int SELECIONA(const std::string& cTitulo, const std::string& cColuna, const std:
 
 void MOSTRASALDO(const std::string& cSaldo) {
     Dialogo dlg("CONSULTASALDO");
-    dlg.setFont(dialogos::fonte("Arial", 15, true));
+    dlg.setFonte(dialogos::fonte("Arial", 15, true));
     dialogos::Texto* oTexto = dlg.texto(4001);
     oTexto->setTexto(cSaldo);
     oTexto->setCores(dialogos::AZUL_ESCURO, dialogos::VERDE, true);

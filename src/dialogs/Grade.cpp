@@ -253,8 +253,9 @@ void Grade::resizeEvent(QResizeEvent* e) {
 
 void Grade::changeEvent(QEvent* e) {
     QTableView::changeEvent(e);
-    if (e->type() == QEvent::FontChange && alturaLinha_ == 0)
-        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    if (e->type() != QEvent::FontChange) return;
+    horizontalHeader()->setFont(font());  // not propagated under a style sheet
+    if (alturaLinha_ == 0) verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
 }
 
 }  // namespace kel::dialogos

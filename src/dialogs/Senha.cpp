@@ -54,7 +54,7 @@ bool ACESSOVALIDO(const std::string& cTitulo, const std::string& cSenha) {
     std::string cEntrada(kTamanhoSenha, ' ');
     Dialogo dlg("PEDESENHA");
     dlg.setTitulo(cTitulo);
-    dlg.setFont(dialogos::fonte("Arial", 15, true));
+    dlg.setFonte(dialogos::fonte("Arial", 15, true));
     Entrada* oGet = dlg.entrada(4001);
     oGet->liga(&cEntrada, "@K!");
     oGet->setMascarada(true);

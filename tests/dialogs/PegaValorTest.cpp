@@ -23,6 +23,10 @@ TEST_F(PegaValorTeste, DigitosSaoCentavosEEnterConfirma) {
         EXPECT_EQ(texto(w, 5002), "");
         EXPECT_EQ(texto(w, 4002), "");
         EXPECT_EQ(controle<dialogos::Imagem>(w, 4014)->origem(), "IMAGEMPADRAO");
+        EXPECT_EQ(controle(w, 4001)->font().pixelSize(), 16);
+        EXPECT_TRUE(controle(w, 4001)->font().bold());
+        EXPECT_EQ(controle(w, 5001)->font().pixelSize(), 22);
+        EXPECT_EQ(controle(w, 5001)->font().weight(), QFont::Black);
         auto* campo = controle<dialogos::Entrada>(w, 4004);
         ASSERT_TRUE(campo);
         EXPECT_TRUE(campo->hasFocus());

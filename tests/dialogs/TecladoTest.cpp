@@ -1,6 +1,7 @@
 // The keypad's key step, its "OK" check and its keyboard mapping, without the dialog.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct CasoTeclas {
     std::string buffer;
     bool ponto;
 };
+
+void PrintTo(const CasoTeclas& c, std::ostream* os) { *os << c.nome; }
 
 class PassoDoTeclado : public ::testing::TestWithParam<CasoTeclas> {};
 
