@@ -19,12 +19,16 @@ bool GRAVAARQUIVOPDV(const std::string& nomeTemporario, const std::string& exten
     const std::string destino = paths::junta(pasta, nomeDestino);
 
     FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
+    if (!f) {
+        GRAVALOG(destino, "");  // nothing reached the POS: the log shows the target with no text
+        return false;
+    }
     bool ok = std::fwrite(conteudo.data(), 1, conteudo.size(), f) == conteudo.size();
     ok = (std::fflush(f) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) {
         std::remove(tmp.c_str());
+        GRAVALOG(destino, "");
         return false;
     }
     std::remove(destino.c_str());

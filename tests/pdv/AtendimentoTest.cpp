@@ -186,11 +186,15 @@ TEST_F(Atendimento, RequisicaoQueNaoPodeSerApagadaNaoEDespachada) {
 }
 
 TEST_F(Atendimento, PastaDeRespostaInexistenteAindaConsomeARequisicao) {
+    configura("PRN", "GerarLog", "S");
     std::filesystem::remove_all(resp());
     pede(kAtv);
     VERIFICASESOLICITOUTRANSACAO(0);
     EXPECT_FALSE(teste::existe(emReq("intpos.001")));
     EXPECT_FALSE(teste::existe(resp()));
+    // the log shows the target that the POS did not get, with no text
+    const std::string log = teste::le(NOMEARQUIVOLOG("Kelvoran"));
+    EXPECT_NE(log.find(emResp("intpos.sts") + "\r\n\r\n" + std::string(64, '=')), std::string::npos);
 }
 
 // Entered again from a dialog's loop: only ATV is answered; other requests and atu.now wait
