@@ -217,6 +217,12 @@ void Entrada::setCores(Cor frente, Cor fundo) {
     setStyleSheet(QStringLiteral("QLineEdit { color: %1; background-color: %2; }").arg(css(frente), css(fundo)));
 }
 
+void Entrada::setSoPeloManipulador(bool lSo) {
+    soManipulador_ = lSo;
+    setContextMenuPolicy(lSo ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    setAcceptDrops(!lSo);
+}
+
 void Entrada::setMascarada(bool lMascara) { setEchoMode(lMascara ? QLineEdit::Password : QLineEdit::Normal); }
 
 bool Entrada::valida() {
@@ -278,6 +284,11 @@ void Entrada::keyPressEvent(QKeyEvent* e) {
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         if (valida() && eu) focusNextChild();
+        return;
+    }
+    if (soManipulador_) {
+        const int k = e->key();
+        if (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home || k == Qt::Key_End) QLineEdit::keyPressEvent(e);
         return;
     }
     if (ch >= 32 && !isReadOnly()) {

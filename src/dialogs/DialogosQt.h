@@ -128,6 +128,9 @@ public:
     bool valida();
     bool temValidacao() const { return static_cast<bool>(validacao); }
 
+    // Only the character handler changes the field: no pasting, deleting or dropping.
+    void setSoPeloManipulador(bool lSo);
+
     std::function<bool()> validacao;
     // Character handler: sees every character typed (Windows-1252 code, Backspace 8,
     // Enter 13) before the field does; true: handled, the field does nothing with it.
@@ -145,7 +148,7 @@ private:
     std::variant<std::string*, double*> var_{static_cast<std::string*>(nullptr)};
     std::string picture_;
     bool maiusculas_ = false, substitui_ = false, primeiraTecla_ = false, validando_ = false;
-    bool mostrando_ = false;
+    bool mostrando_ = false, soManipulador_ = false;
     int tamanho_ = 0;
 };
 

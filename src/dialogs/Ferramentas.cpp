@@ -65,6 +65,7 @@ double PEGAVALOR(const std::string& cTitulo) {
     Entrada* oGet = dlg.entrada(4004);
     oGet->liga(&nValor, "999,999,999,999.99");
     oGet->setCores(dialogos::PRETO, dialogos::AMARELO);
+    oGet->setSoPeloManipulador(true);
     // typing builds the amount from its digits: the last two are the cents
     oGet->aoCaracter = [&](int ch) {
         if (ch >= '0' && ch <= '9') {

@@ -181,5 +181,15 @@ TEST_F(FerramentasTeste, GradeZebraSelecaoEMarcacao) {
     EXPECT_EQ(linhas[1].lista()[0].texto(), "*");
 }
 
+TEST(VigiaDoTeste, FechaODialogoQueNinguemFechou) {
+    // the scripted operator answers, but never closes the dialog: the watchdog ends it
+    Vigia v(200);
+    gui::Roteiro r;
+    r.espera(dialogo("Zurivudovud EDO -- Teste", [](QWidget*) {}));
+    EXPECT_EQ(PEGAVALOR("Teste"), 0);
+    EXPECT_TRUE(v.disparou());
+    EXPECT_TRUE(r.aguarda(1000));
+}
+
 }  // namespace
 }  // namespace kel::teste

@@ -1,4 +1,7 @@
 // The amount entry: typed digits are cents, the keypad, the ways out, and the time-out.
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QGuiApplication>
 #include <functional>
 
 #include "Ambiente.h"
@@ -52,6 +55,14 @@ TEST_F(PegaValorTeste, EnterSemDigitosNadaFazELetrasSaoIgnoradas) {
         teclaNaJanela(w, VK_BACK);
         digita(w, 4004, "7");
         EXPECT_EQ(Trim(texto(w, 4004)), "0.17");
+        QWidget* campo = controle(w, 4004);
+        QGuiApplication::clipboard()->setText(QStringLiteral("999"));
+        QKeyEvent colar(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+        QApplication::sendEvent(campo, &colar);
+        tecla(campo, VK_END);
+        tecla(campo, VK_LEFT);
+        tecla(campo, VK_DELETE);
+        EXPECT_EQ(Trim(texto(w, 4004)), "0.17") << "only typed digits change the amount";
         teclaNaJanela(w, VK_F12);
         teclaNaJanela(w, VK_ESCAPE);
         ASSERT_TRUE(aberto(w)) << "F12 and Esc do nothing";
