@@ -94,9 +94,10 @@ bool teclado(Entrada* oGet, QWidget* oDlg, ValorTeclado xValor, double nLimite) 
     if (auto* t = std::get_if<std::string*>(&xValor); t && *t && nLimite == 0) nLimite = static_cast<double>((*t)->size());
     const QPoint canto = oGet ? oGet->mapToGlobal(QPoint(oGet->width(), 0)) : QPoint(0, 0);
     bool lRet = FWTECSIMPLES(canto.y(), canto.x(), oDlg, oGet, xValor, nLimite);
+    if (oGet) oGet->setFocus();
+    // the owner was closed by the time-out: nothing more is asked of the entry
     auto* dono = qobject_cast<QDialog*>(oDlg);
     if (dono && dialogos::fechadoPorTempo(dono)) return false;
-    if (oGet) oGet->setFocus();
     if (lRet && oGet && oGet->temValidacao()) lRet = oGet->valida();
     return lRet;
 }
