@@ -101,8 +101,10 @@ struct Roteiro::Impl {
     std::vector<std::string> falhas, vistos;
     std::set<QWidget*> tratadas;
     std::vector<std::pair<QWidget*, QPointer<QWidget>>> vivas;
+    std::vector<std::pair<QPointer<QWidget>, qint64>> atuadas;  // answered: must close by then
     QTimer timer;
-    QElapsedTimer desde;
+    QElapsedTimer desde;  // since the current step became the first
+    QElapsedTimer total;
 
     void varre() {
         // forget windows that are gone so that a new one at the same address counts again
@@ -119,6 +121,17 @@ struct Roteiro::Impl {
             tratadas.insert(w);
             vivas.emplace_back(w, QPointer<QWidget>(w));
             trata(w);
+        }
+        for (auto it = atuadas.begin(); it != atuadas.end();) {
+            if (!it->first || !it->first->isVisible()) {
+                it = atuadas.erase(it);
+            } else if (total.elapsed() > it->second) {
+                falhas.push_back("não fechou depois da resposta: " + it->first->windowTitle().toStdString());
+                forcaFechar(it->first);
+                it = atuadas.erase(it);
+            } else {
+                ++it;
+            }
         }
         if (!passos.empty() && desde.elapsed() > limite) {
             const Passo& p = passos.front();
@@ -156,6 +169,7 @@ struct Roteiro::Impl {
                 if (!alvo || p.botao.empty()) return;
             }
             if (!age(alvo, p)) falhas.push_back("sem o botão \"" + cp(p.botao) + "\" em " + alvo->windowTitle().toStdString());
+            if (alvo && p.tipo != Passo::Tipo::Espera) atuadas.emplace_back(alvo, total.elapsed() + limite);
         });
     }
 
@@ -175,6 +189,13 @@ struct Roteiro::Impl {
             else
                 alvo->close();
         });
+    }
+
+    static void forcaFechar(QWidget* w) {
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->done(QDialog::Rejected);
+        else
+            w->hide();
     }
 
     static bool age(QWidget* w, const Passo& p) {
@@ -210,6 +231,7 @@ struct Roteiro::Impl {
 Roteiro::Roteiro(int limiteMs) : impl_(std::make_unique<Impl>()) {
     impl_->limite = limiteMs;
     impl_->desde.start();
+    impl_->total.start();
     impl_->timer.setInterval(10);
     QObject::connect(&impl_->timer, &QTimer::timeout, [this] { impl_->varre(); });
     impl_->timer.start();

@@ -1,4 +1,5 @@
-// The whole program in the test process, wired as MAIN wires it, on a temporary program
+// The program's shell in the test process, wired to the request loop as MAIN wires it,
+// with the default start-up hooks (the later subsystems stay out), on a temporary program
 // folder, with the Qt GUI headless and a scripted operator.
 #pragma once
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/Roteiro.h"
-#include "src/app/Ligacoes.h"
 #include "src/app/MyWindow.h"
 #include "src/app/Timers.h"
 #include "src/app/ZurivudovudEdo.h"
@@ -57,7 +57,6 @@ protected:
         ganchosPdv() = GanchosPdv{};
         restauraGanchosApp();
         ganchosTimers() = GanchosTimers{};
-        LIGASUBSISTEMAS();
         app::ligaProtocolo();
         app::setSaidaImediata([this](int c) { saidas.push_back(c); });
         monitor::setPausa(50);
