@@ -75,6 +75,10 @@ protected:
         fs::create_directories(resp());
         exe = binario("src/app/Kelvoran");
         ASSERT_TRUE(existe(exe)) << exe;
+        // A shop that comes up without outside services: no VPN check, card TEF off.
+        configura("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
+        configura("CNXSRV", "ValidaOpenVPN", "N");
+        configura("PRN", "HabilitarTEF", "N");
     }
     void TearDown() override {
         for (pid_t p : processos) {
@@ -93,11 +97,15 @@ protected:
         if (p > 0) processos.push_back(p);
         return p;
     }
-    // Started and serving: the start-up files are there and the watcher is armed.
+    // Started and serving: the start-up files are there, and an ATV is answered (the
+    // watcher starts only after the start-up supervisor; a POS just sends again).
     void sobeEPronto(const std::string& programa = "") {
         ASSERT_GT(sobe(programa), 0);
         ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); })) << le(dir / "saida.txt.err");
-        std::this_thread::sleep_for(200ms);
+        stsInicial = le(resp() + "/intpos.sts");
+        bool pronto = false;
+        for (int i = 0; i < 20 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "pronto", "ATV"}) == 0;
+        ASSERT_TRUE(pronto) << le(dir / "saida.txt.err");
     }
     int termina(pid_t p, std::chrono::milliseconds limite = 10s) {
         int r = aguarda(p, limite);
@@ -121,15 +129,14 @@ protected:
     std::string resp() const { return dir / "RESP"; }
 
     kel::teste::TempDir dir;
-    std::string exe, saidaPos;
+    std::string exe, saidaPos, stsInicial;
     std::vector<pid_t> processos;
 };
 
 TEST_F(Programa, AtvRespondidoEAtuNowEncerraComAtuOk) {
     sobeEPronto();
-    const std::string inicial = le(resp() + "/intpos.sts");
-    EXPECT_EQ(inicial.substr(0, 27), "000-000 = ATV\r\n001-000 = 01");
-    EXPECT_EQ(inicial.size(), 48u);  // "01" + YYYYMMDD, no line end after the last line
+    EXPECT_EQ(stsInicial.substr(0, 27), "000-000 = ATV\r\n001-000 = 01");
+    EXPECT_EQ(stsInicial.size(), 48u);  // "01" + YYYYMMDD, no line end after the last line
     EXPECT_FALSE(kel::win::Trava(dir / "aberto.tef").tomada());
 
     EXPECT_EQ(pos({"--id", "123", "ATV"}), 0) << saidaPos;
@@ -183,10 +190,9 @@ TEST_F(Programa, MatarProcessoEncerraAOutraCopia) {
     pid_t nova = sobe(copia);
     ASSERT_GT(nova, 0);
     EXPECT_GE(termina(presa, 15s), 0);
-    fs::remove(resp() + "/Ativo.001");
-    ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); }, 15s));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(pos({"--id", "3", "ATV"}), 0) << saidaPos;
+    bool pronto = false;
+    for (int i = 0; i < 20 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "3", "ATV"}) == 0;
+    EXPECT_TRUE(pronto) << saidaPos;
     EXPECT_EQ(aguarda(nova, 0ms), -1);  // still running
 }
 
