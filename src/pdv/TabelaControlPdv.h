@@ -1,0 +1,38 @@
+// The sales rows of the POS protocol in table `control`: one row per finished sale with the
+// status its confirmation produced, an authorisation code unique in the table, the
+// ConnectyPay mark, the refund mark and the closing of a multi-payment session's rows.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "src/common/Valor.h"
+#include "src/pdv/RetornoTransacao.h"
+
+namespace kel {
+
+// Appends the row of one finished sale (status " ", "D" or "P") and commits it before
+// ConnectyPay is told. Its record number, or 0 when the append failed five times (the
+// operator was alerted).
+std::uint32_t GRAVAVENDATABELACONTROL(const RetornoTransacao& hRetorno, const std::string& cCentavos,
+                                      const std::string& cStatus);
+// The record's authorisation code, or a new one when it reads as 0 or a row already has it.
+std::string RETORNACODIGOAUTORIZACAOGRAVAR(const RetornoTransacao& hRetorno);
+bool CODIGOAUTORIZACAOCADASTRADO(const std::string& cCodigo);
+// A code no row has yet: past the greatest code and weekday x 100000, padded to 15.
+std::string NOVOCODIGOAUTORIZACAO();
+// Sets the row of that control number to "C".
+void MARCATRANSACAOCANCELADA(const std::string& cControle);
+// Sets the pending rows of this program's multi-payment session to `cStatus` (" " or
+// "D"). Rows left "P" by an earlier run of the program are not touched: their payments
+// were never part of this session.
+void ATUALIZASTATUSVENDASPENDENTES(const std::string& cStatus);
+// The record's date under the key read as YYYYMMDD; today when that is no valid date.
+Data CONVERTEVALORPARADATA(const RetornoTransacao& hRetorno, const std::string& cChave);
+std::string PEGAVALORREGISTRO(const RetornoTransacao& hRetorno, const std::string& cChave);
+
+namespace venda {
+// Tests: forget the session's pending rows.
+void esquecePendentes();
+}  // namespace venda
+
+}  // namespace kel
