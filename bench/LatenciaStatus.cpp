@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "src/common/Configuracao.h"
+#include "src/common/Paths.h"
+
 extern char** environ;
 namespace fs = std::filesystem;
 using Relogio = std::chrono::steady_clock;
@@ -55,6 +58,11 @@ int main(int argc, char** argv) {
     fs::create_directories(req);
     fs::create_directories(resp);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // a shop that comes up without outside services: no VPN check, card TEF off
+    kel::paths::setPrograma(home);
+    kel::config::grava("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
+    kel::config::grava("CNXSRV", "ValidaOpenVPN", "N");
+    kel::config::grava("PRN", "HabilitarTEF", "N");
 
     std::vector<char*> args = {exe.data(), const_cast<char*>("--home"), const_cast<char*>(home.c_str()), nullptr};
     posix_spawn_file_actions_t acoes;
@@ -67,7 +75,22 @@ int main(int argc, char** argv) {
         kill(pid, SIGKILL);
         return 2;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // the watcher starts after the start-up supervisor: send until an ATV is answered
+    bool pronto = false;
+    for (int i = 0; i < 20 && !pronto; ++i) {
+        {
+            std::ofstream f(req + "/intpos.tmp", std::ios::binary);
+            f << "000-000 = ATV\r\n001-000 = pronto\r\n999-999 = 0\r\n";
+        }
+        fs::rename(req + "/intpos.tmp", req + "/intpos.001");
+        pronto = espera([&] { return le(resp + "/intpos.sts").find("001-000 = pronto\r\n") != std::string::npos; }, 1000);
+    }
+    if (!pronto) {
+        std::fprintf(stderr, "program does not serve requests\n");
+        kill(pid, SIGKILL);
+        return 2;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
 
     int ino = inotify_init1(IN_CLOEXEC);
     inotify_add_watch(ino, resp.c_str(), IN_MOVED_TO);

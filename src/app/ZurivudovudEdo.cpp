@@ -156,7 +156,9 @@ void ATIVATRAY() {
     GERAARQUIVOATIVO001();
 
     if (g.inicializaDriverQvdbc && !g.inicializaDriverQvdbc()) return;
-    if (g.validaConexaoCliente && !g.validaConexaoCliente(false)) return saiImediatamente(1);
+    // false from the supervisor means the program was told to end meanwhile (its exit
+    // button, the window closed): not a failure
+    if (g.validaConexaoCliente && !g.validaConexaoCliente(false)) return saiImediatamente(oWindow() ? 1 : 0);
     if (g.abreTabelas && !g.abreTabelas(true)) return saiImediatamente(1);
     if (g.clienteValidado && g.clienteValidado() && g.apagaRegistrosAntigos && !g.apagaRegistrosAntigos())
         return saiImediatamente(1);

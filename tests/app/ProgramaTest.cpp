@@ -82,6 +82,16 @@ TEST_P(FalhasDoInicio, SaidaImediata) {
     EXPECT_EQ(connecty, c.saidas.empty() ? 1 : 0);
 }
 
+TEST_F(Inicio, SaidaPedidaDuranteOSupervisorTerminaComZero) {
+    ganchosApp().validaConexaoCliente = [](bool) {
+        ENCERRAAPLICACAO();  // the status window's exit button
+        return false;
+    };
+    app::criaJanela();
+    ATIVATRAY();
+    EXPECT_EQ(saidas, std::vector<int>{0});
+}
+
 INSTANTIATE_TEST_SUITE_P(Casos, FalhasDoInicio,
                          ::testing::Values(CasoFalha{"Supervisor", false, true, true, true, {1}, 0},
                                            CasoFalha{"Tabelas", true, false, true, true, {1}, 0},
