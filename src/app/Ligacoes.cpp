@@ -2,7 +2,9 @@
 
 #include "src/app/Timers.h"
 #include "src/app/ZurivudovudEdo.h"
+#include "src/central/BancoCentral.h"
 #include "src/pdv/ComunicacaoPdv.h"
+#include "src/supervisor/Supervisor.h"
 
 namespace kel {
 
@@ -13,6 +15,14 @@ void LIGASUBSISTEMAS() {
     //   ganchosTimers().exibeMensagemNoPinPadScope = EXIBEMENSAGEMNOPINPAD;
     // Until then the defaults of GanchosApp stand, and commands without a handler are
     // consumed without an answer.
+
+    // Start-up supervisor.
+    ganchosApp().validaConexaoCliente = [](bool lForcar) { return VALIDACONEXAODOCLIENTE(lForcar); };
+    ganchosApp().clienteValidado = CLIENTEVALIDADO;
+    ganchosApp().sistemaConectado = SISTEMACONECTADO;
+    ganchosApp().tentativasConexaoEsgotadas = TENTATIVASCONEXAOESGOTADAS;
+    ganchosApp().reconectarSistema = RECONECTARSISTEMA;
+    ganchosSupervisor().desconectaBanco = DESCONECTABANCO;
 }
 
 }  // namespace kel
