@@ -34,7 +34,10 @@ std::string PEGAMENSAGEMERROSERVIDORTEF(int nErro);
 // The shop-identity check; on failure `cMensagem` says why. An empty CNPJ is taken from
 // tef_conf.ini when it holds one (and handed back in `cCNPJ`).
 bool CNPJVALIDO(std::string& cCNPJ, std::string& cMensagem);
-// The shop's VPN configuration file exists.
+// The shop's VPN configuration file exists: <CNPJ digits>pdv<PDV>.<ext> in the folder of
+// installation setting OpenVPNConfigDir (default /etc/openvpn/client; missing: the VPN
+// client counts as not installed), ext from OpenVPNConfigExt (default "conf"). A PDV that
+// holds a path separator or ".." names no file.
 bool CONFIGURACOESEXISTEMNOOPENVPN(const std::string& cCNPJ, std::string& cMensagem);
 // Imports a gp_conf.ini dropped in the current folder, then deletes it.
 void VERIFICACONFIGURACAOAUTOMATICA();
