@@ -4,6 +4,9 @@
 #include "src/app/ZurivudovudEdo.h"
 #include "src/central/BancoCentral.h"
 #include "src/pdv/ComunicacaoPdv.h"
+#include "src/scope/ConexaoScope.h"
+#include "src/scope/PinPadScope.h"
+#include "src/scope/ScopeRetornos.h"
 #include "src/supervisor/Supervisor.h"
 
 namespace kel {
@@ -23,6 +26,12 @@ void LIGASUBSISTEMAS() {
     ganchosApp().tentativasConexaoEsgotadas = TENTATIVASCONEXAOESGOTADAS;
     ganchosApp().reconectarSistema = RECONECTARSISTEMA;
     ganchosSupervisor().desconectaBanco = DESCONECTABANCO;
+
+    // Scope back-end: start-up, its last open error, the PIN-pad idle message.
+    ganchosSupervisor().inicializaComunicacaoScope = INICIALIZACOMUNICACAOSCOPE;
+    ganchosSupervisor().pegaUltimoErroTef = PEGAULTIMOERROTEF;
+    ganchosSupervisor().pegaMensagemErroScope = [](int nErro) { return PEGAMENSAGEMERROSCOPE(nErro); };
+    ganchosTimers().exibeMensagemNoPinPadScope = [](const std::string& cTexto) { EXIBEMENSAGEMNOPINPAD(cTexto); };
 }
 
 }  // namespace kel

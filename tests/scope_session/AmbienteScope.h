@@ -1,0 +1,242 @@
+// The Scope back-end in the test process: a temporary program folder with its configuration
+// and scope.ini, the simulated library loaded by the program's own loader, the tray, a fake
+// clock and waits, a recorder of the message boxes and of the VPN commands, and the
+// simulator's journal.
+#pragma once
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/gui/Aplicacao.h"
+#include "platform/gui/Caixas.h"
+#include "platform/gui/PonteQt.h"
+#include "platform/gui/Roteiro.h"
+#include "platform/scope/SimuladorScope.h"
+#include "platform/win/Servicos.h"
+#include "src/app/Timers.h"
+#include "src/app/ZurivudovudEdo.h"
+#include "src/common/Configuracao.h"
+#include "src/common/Instalacao.h"
+#include "src/common/Parametros.h"
+#include "src/common/Paths.h"
+#include "src/common/Relogio.h"
+#include "src/dialogs/ControlesTeste.h"
+#include "src/pdv/ComunicacaoPdv.h"
+#include "src/scope/ComprovantesScope.h"
+#include "src/scope/ConexaoScope.h"
+#include "src/scope/PinPadScope.h"
+#include "src/scope/ScopeApi.h"
+#include "src/scope/ScopeIni.h"
+#include "support/AlertasGravados.h"
+#include "support/TempDir.h"
+
+namespace kel::teste {
+
+inline void garanteAplicacao() {
+    static int argc = 1;
+    static char nome[] = "teste";
+    static char* argv[] = {nome, nullptr};
+    static gui::Aplicacao* app = new gui::Aplicacao(argc, argv);
+    (void)app;
+}
+
+// Records the commands instead of starting them.
+class ServicosGravados : public win::ControleServicos {
+public:
+    bool executa(const std::vector<std::string>& argv) override {
+        comandos.push_back(argv);
+        return true;
+    }
+    std::vector<std::vector<std::string>> comandos;
+};
+
+class AmbienteScope : public ::testing::Test {
+protected:
+    void SetUp() override {
+        garanteAplicacao();
+        // tef_conf.ini and the QR picture live in the current folder
+        pastaAnterior = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        instalacao::limpa();
+        paths::setPrograma(dir.path());
+        instalacao::define("BibliotecaScope", KEL_SCOPE_SIMULADOR);
+        instalacao::define("RaizDriveC", dir / "c");
+        std::filesystem::create_directories(dir / "c");
+        std::filesystem::create_directories(dir / "REQ");
+        std::filesystem::create_directories(dir / "RESP");
+        config::reinicia();
+        RESETCAMINHOSDASPASTAS();
+        // the shop as the configuration screen leaves it
+        config::grava("CNXSRV", "Empresa", config::formaTexto("0001", 8));
+        config::grava("CNXSRV", "Filial", config::formaTexto("001", 4));
+        config::grava("CNXSRV", "PDV", config::formaTexto("001"));
+        config::grava("CNXSRV", "PinPad", config::formaTexto("COM3"));
+        config::grava("PRN", "PinPadHabilitado", "S");
+        config::grava("PRN", "ComPPAberta", "N");
+        config::grava("PRN", "ConectarCadaTransacao", "N");
+        RECARREGARPARAMETROS();
+        ATUALIZASCOPEINI("0001", "001", "127.0.0.1", "2046", "", "", 60, true, false, false, "C:\\", "", 0);
+        setenv("SCOPESIM_INI", ARQUIVOSCOPEINI().c_str(), 1);
+        unsetenv("SCOPESIM_CENARIO");
+        unsetenv("SCOPESIM_DIARIO");
+
+        handle = scope::carregaBiblioteca();
+        ASSERT_NE(handle, nullptr) << scope::ultimoErroCarga();
+        cenario("");
+
+        scope::reiniciaConexao();
+        scope::setUltimaMensagemOperador("");
+        SETUTILIZAPINPAD(false);
+        ganchosPdv() = GanchosPdv{};
+        ganchosPinPadScope() = GanchosPinPadScope{};
+        servicos = std::make_shared<ServicosGravados>();
+        win::instalaControleServicos(servicos);
+        relogio::setMonotonico([this] { return agora; });
+        relogio::setEspera([this](int ms) {
+            esperas.push_back(ms);
+            agora += ms > 0 ? ms : 1;
+            gui::processaEventos();
+        });
+        scope::setPausa([this](int ms) {
+            pausas.push_back(ms);
+            if (aoPausar) aoPausar();
+        });
+        SETACAOTEMPOTERMINARTRANSACAO();
+        instalaAlertas(caixas);
+
+        restauraGanchosApp();
+        ganchosApp().validaConexaoCliente = [](bool) { return true; };
+        app::criaJanela();
+        ATIVATRAY();
+    }
+
+    void TearDown() override {
+        app::libera();
+        restauraGanchosApp();
+        instalaAlertas(gui::alertasQt());
+        SETACAOTEMPOTERMINARTRANSACAO();
+        scope::setPausa(nullptr);
+        relogio::setEspera([](int ms) { gui::esperaServindo(ms); });
+        relogio::setMonotonico(nullptr);
+        win::instalaControleServicos(nullptr);
+        ganchosPdv() = GanchosPdv{};
+        ganchosPinPadScope() = GanchosPinPadScope{};
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w)) {
+                EXPECT_FALSE(w->isVisible()) << "left open: " << w->windowTitle().toStdString();
+            }
+        EXPECT_TRUE(violacoes().empty()) << diario();
+        scope::liberaBiblioteca(handle);
+        unsetenv("SCOPESIM_INI");
+        instalacao::limpa();
+        config::reinicia();
+        RESETCAMINHOSDASPASTAS();
+        std::filesystem::current_path(pastaAnterior);
+    }
+
+    template <class F>
+    F* sim(const char* nome) {
+        auto* f = reinterpret_cast<F*>(dlsym(handle, nome));
+        EXPECT_NE(f, nullptr) << nome;
+        return f;
+    }
+
+    // Loads a scenario (its text; empty: the defaults), forgetting every earlier state.
+    void cenario(const std::string& texto) {
+        const std::string arq = dir / "cenario.ini";
+        escreve(arq, texto);
+        ASSERT_EQ(sim<decltype(ScopeSimCarregaCenario)>("ScopeSimCarregaCenario")(arq.c_str()), 0) << diario();
+        limpaDiario();
+    }
+    void limpaDiario() { sim<decltype(ScopeSimLimpaDiario)>("ScopeSimLimpaDiario")(); }
+
+    std::string diario() {
+        auto* f = sim<decltype(ScopeSimDiario)>("ScopeSimDiario");
+        const int32_t n = f(nullptr, 0);
+        std::string s(static_cast<std::size_t>(n) + 1, '\0');
+        f(s.data(), n + 1);
+        s.resize(static_cast<std::size_t>(n));
+        return s;
+    }
+    std::vector<std::string> linhas() {
+        std::vector<std::string> out;
+        std::istringstream in(diario());
+        std::string l;
+        while (std::getline(in, l)) out.push_back(l);
+        return out;
+    }
+    // The calls, each as "Name -> code" (arguments and outputs left out).
+    std::vector<std::string> chamadas() {
+        std::vector<std::string> out;
+        for (const auto& l : linhas()) {
+            if (l.rfind("# ", 0) == 0) continue;
+            const std::size_t p = l.find('('), s = l.find(") -> ");
+            std::string codigo = s == std::string::npos ? "" : l.substr(s + 5);
+            codigo = codigo.substr(0, codigo.find(' '));
+            out.push_back(l.substr(0, p) + " -> " + codigo);
+        }
+        return out;
+    }
+    std::vector<std::string> eventos(const std::string& prefixo) {
+        std::vector<std::string> out;
+        for (const auto& l : linhas())
+            if (l.rfind(prefixo, 0) == 0) out.push_back(l);
+        return out;
+    }
+    std::vector<std::string> violacoes() { return eventos("# VIOLACAO"); }
+    int conta(const std::string& trecho) {
+        int n = 0;
+        for (const auto& l : linhas())
+            if (l.find(trecho) != std::string::npos) ++n;
+        return n;
+    }
+    std::vector<std::string> textosCaixas() const {
+        std::vector<std::string> out;
+        for (const auto& c : caixas->caixas) out.push_back(c.texto);
+        return out;
+    }
+    int esperasDe(int ms) const {
+        int n = 0;
+        for (int e : esperas) n += e == ms;
+        return n;
+    }
+
+    // Runs the operation the library has started, acknowledging every collection state, to
+    // its end code (at most 1000 polls).
+    int32_t conduzOperacao() {
+        for (int i = 0; i < 1000; ++i) {
+            const int32_t st = SCOPESTATUS().value_or(-2);
+            if (st == scope::EM_ANDAMENTO) continue;
+            if (!scope::estadoDeColeta(st)) return st;
+            SCOPERESUMEPARAM(st, "", 4, 0);
+        }
+        return scope::EM_ANDAMENTO;
+    }
+    void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
+        config::grava(secao, chave, valor);
+        RECARREGARPARAMETROS();
+    }
+    // Checks that the scripted operator saw all it expected and nothing else.
+    static void confere(gui::Roteiro& r) {
+        EXPECT_TRUE(r.aguarda(3000));
+        for (const auto& f : r.falhas()) ADD_FAILURE() << f;
+    }
+
+    TempDir dir;
+    std::filesystem::path pastaAnterior;
+    void* handle = nullptr;
+    std::shared_ptr<AlertasGravados> caixas = std::make_shared<AlertasGravados>(true);
+    std::shared_ptr<ServicosGravados> servicos;
+    std::int64_t agora = 1000000;
+    std::vector<int> esperas, pausas;
+    std::function<void()> aoPausar;
+};
+
+}  // namespace kel::teste
