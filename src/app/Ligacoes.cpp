@@ -19,6 +19,9 @@ void LIGASUBSISTEMAS() {
     // Until then the defaults of GanchosApp stand, and commands without a handler are
     // consumed without an answer.
 
+    // The SQL driver: the start-up goes on only when it loads.
+    ganchosApp().inicializaDriverQvdbc = INICIALIZADRIVERQVDBC;
+
     // Start-up supervisor.
     ganchosApp().validaConexaoCliente = [](bool lForcar) { return VALIDACONEXAODOCLIENTE(lForcar); };
     ganchosApp().clienteValidado = CLIENTEVALIDADO;
