@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     fs::create_directories(req);
     fs::create_directories(resp);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // the SQL driver folder the build links to Debian's client library
+    setenv("QVDBC_DRIVER_DIRECTORY", (fs::path(exe).parent_path() / "../../qvdbc-drivers").lexically_normal().c_str(), 0);
     // a shop that comes up without outside services: no VPN check, card TEF off
     kel::paths::setPrograma(home);
     kel::config::grava("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
