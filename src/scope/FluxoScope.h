@@ -5,6 +5,7 @@
 // the finished-transaction record.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "src/pdv/RetornoTransacao.h"
@@ -51,5 +52,15 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
                           const std::string& cValorTela = "", int nParcelas = 0, bool lParcelado = false,
                           const std::string& cTipoCartao = "", int nOpcaoFC1D = 0, int* pVia = nullptr,
                           const std::string& cTelefone = "");
+
+// What the flow takes from the operator screens of other subsystems. Empty hooks: nothing
+// chosen, which cancels the operation.
+struct GanchosFluxoScope {
+    // The ValeCard product list (title, amount shown) -> ListaProdutosSelecionados, or "".
+    std::function<std::string(const std::string& cTitulo, const std::string& cValorTela)> selecionaProdutos;
+    // The reprint copy choice: true with the copy chosen.
+    std::function<bool(int& nVia)> selecionaViaReimpressao;
+};
+GanchosFluxoScope& ganchosFluxoScope();
 
 }  // namespace kel

@@ -103,6 +103,7 @@ protected:
             esperas.push_back(ms);
             agora += ms > 0 ? ms : 1;
             gui::processaEventos();
+            if (aoEsperar) aoEsperar(ms);
         });
         scope::setPausa([this](int ms) {
             pausas.push_back(ms);
@@ -118,6 +119,7 @@ protected:
     }
 
     void TearDown() override {
+        aoEsperar = nullptr;
         app::libera();
         restauraGanchosApp();
         instalaAlertas(gui::alertasQt());
@@ -237,6 +239,7 @@ protected:
     std::int64_t agora = 1000000;
     std::vector<int> esperas, pausas;
     std::function<void()> aoPausar;
+    std::function<void(int ms)> aoEsperar;  // runs inside every wait of the code under test
 };
 
 }  // namespace kel::teste

@@ -1,0 +1,173 @@
+#include "src/scope/EscolhasScope.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "src/common/Alertas.h"
+#include "src/common/Util.h"
+#include "src/dialogs/DialogosQt.h"
+#include "src/scope/ScopeApi.h"
+
+namespace kel {
+
+namespace {
+
+// Geometry of the wallet menu, in pixels: twice the units of the screen's design.
+constexpr int kEscala = 2;
+
+char digitoDoItem(int i) { return static_cast<char>(i < 10 ? '0' + i : 'A' + (i - 10)); }
+
+std::vector<std::string> itensMenuCarteiras() {
+    std::string cBuffer(4096, ' ');
+    SCOPEMENURECUPERAITENS(2, cBuffer, 4096);
+    std::vector<std::string> aItens;
+    std::size_t nPos = 3;
+    for (int i = 0; i < 15 && nPos < cBuffer.size(); ++i) {
+        std::string cItem = cBuffer.substr(nPos, 40);
+        cItem.erase(std::remove(cItem.begin(), cItem.end(), '\0'), cItem.end());
+        if (cItem.empty()) break;
+        aItens.push_back(cItem);
+        nPos += 41;
+    }
+    return aItens;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, int>> RETORNAARRAYOPERADORA(const std::string& cBuffer) {
+    std::vector<std::pair<std::string, int>> aLista;
+    if (cBuffer.size() < 2) return aLista;
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(cBuffer[i]); };
+    const int nQuantidade = static_cast<int16_t>(b(0) | (b(1) << 8));
+    for (int i = 0; i < nQuantidade; ++i) {
+        const std::size_t nPos = 2 + 22 * static_cast<std::size_t>(i);
+        if (nPos + 22 > cBuffer.size()) break;  // never past the library's bytes
+        const int nCodigo = b(nPos);
+        std::string cNome = cBuffer.substr(nPos + 1, 21);
+        std::replace(cNome.begin(), cNome.end(), '\0', ' ');
+        aLista.emplace_back(std::to_string(nCodigo) + " - " + cNome, nCodigo);
+    }
+    return aLista;
+}
+
+int SELECIONAOPERADORA() {
+    std::string cBuffer(scope::TAM_OPERADORAS_RECARGA, ' ');
+    SCOPERECUPERAOPERADORASRECCEL(2, cBuffer);
+    const auto aLista = RETORNAARRAYOPERADORA(cBuffer);
+    if (aLista.empty()) {
+        MSGINFO("Nenhuma operadora de celular configurada no Tef Itautec Scope!");
+        return 0;
+    }
+    std::vector<std::string> aRotulos;
+    for (const auto& p : aLista) aRotulos.push_back(p.first);
+    const int n = SELECIONA("Selecione a operadora", "operadora", aRotulos);
+    return n >= 1 && n <= static_cast<int>(aLista.size()) ? aLista[static_cast<std::size_t>(n - 1)].second : 0;
+}
+
+Mapa HASHVALORRECARGA(double nMinimo, std::optional<double> nMaximo, double nBonus, double nCusto) {
+    Mapa h;
+    h.set("nValorMinimo", Valor(nMinimo, 2));
+    h.set("nValorMaximo", Valor(nMaximo.value_or(nMinimo), 2));
+    h.set("nValorBonus", Valor(nBonus, 2));
+    h.set("nValorCusto", Valor(nCusto, 2));
+    return h;
+}
+
+std::vector<std::pair<double, std::string>> RETORNAVALORESRECARGA(const std::string& cBuffer) {
+    std::vector<std::pair<double, std::string>> aLista;
+    if (cBuffer.size() < 26) return aLista;
+    const int nQuantidade = std::min(static_cast<int>(static_cast<unsigned char>(cBuffer[25])), 10);
+    auto numero = [&](std::size_t nPos) { return std::atof(cBuffer.substr(nPos, 12).c_str()) / 100.0; };
+    for (int i = 0; i < nQuantidade; ++i) {
+        const std::size_t nPos = 26 + 36 * static_cast<std::size_t>(i);
+        if (nPos + 36 > cBuffer.size()) break;
+        const Mapa h = HASHVALORRECARGA(numero(nPos), numero(nPos), numero(nPos + 12), numero(nPos + 24));
+        const double nValor = h.get("nValorMinimo").numero();
+        char cTexto[32];
+        std::snprintf(cTexto, sizeof cTexto, "%.2f", nValor);
+        std::string cCentavos = cTexto;
+        cCentavos.erase(std::remove(cCentavos.begin(), cCentavos.end(), '.'), cCentavos.end());
+        aLista.emplace_back(nValor, cCentavos);
+    }
+    return aLista;
+}
+
+std::optional<std::string> SELECIONAVALORRECARGA() {
+    std::string cBuffer(668, ' ');
+    SCOPERECUPERAVALORESRECCEL(2, cBuffer);
+    const auto aLista = RETORNAVALORESRECARGA(cBuffer);
+    if (aLista.empty()) return std::nullopt;
+    std::vector<std::string> aValores;
+    for (const auto& p : aLista) aValores.push_back(Trim(Transform(p.first, "@E 999,999,999.99")));
+    const int n = SELECIONA("Selecione o valor", "Valores", aValores);
+    if (n < 1 || n > static_cast<int>(aLista.size())) return std::nullopt;
+    return aLista[static_cast<std::size_t>(n - 1)].second;
+}
+
+int MENUCARTEIRASDIGITAIS() {
+    const std::vector<std::string> aItens = itensMenuCarteiras();
+    const int n = static_cast<int>(aItens.size());
+
+    dialogos::ModeloDialogo m;
+    m.nome = "MENUCARTEIRASDIGITAIS";
+    m.titulo = "Selecione";
+    m.largura = 245 * kEscala;
+    m.altura = 165 * kEscala;
+    auto controle = [](int id, dialogos::TipoControle t, int linha, int coluna, int w, int h, std::string texto) {
+        dialogos::ControleModelo c;
+        c.id = id;
+        c.tipo = t;
+        c.x = coluna * kEscala;
+        c.y = linha * kEscala;
+        c.w = w * kEscala;
+        c.h = h * kEscala;
+        c.texto = std::move(texto);
+        return c;
+    };
+    m.controles.push_back(controle(100, dialogos::TipoControle::Grupo, 1, 4, 113, 14 + 20 * n, ""));
+    for (int i = 1; i <= n; ++i)
+        m.controles.push_back(controle(100 + i, dialogos::TipoControle::Botao, 20 * i - 9, 10, 100, 15,
+                                       aItens[static_cast<std::size_t>(i - 1)] + " -- [" + digitoDoItem(i) + "]"));
+    auto encerrar = controle(200, dialogos::TipoControle::Botao, 20 * n + 21, 4, 112, 15, "ENCERRAR -- [F11]");
+    encerrar.bitmap = "M_EXIT";
+    encerrar.textoAoLado = true;
+    m.controles.push_back(encerrar);
+    dialogos::registraModelo(m);
+
+    int nEscolha = 0;
+    dialogos::Dialogo dlg("MENUCARTEIRASDIGITAIS");
+    dlg.setFonte(dialogos::fonte("Arial", 16, true));
+    for (int i = 1; i <= n; ++i)
+        dlg.botao(100 + i)->setAcao([&dlg, &nEscolha, i] {
+            nEscolha = i;
+            dlg.accept();
+        });
+    dlg.botao(200)->setAcao([&dlg] { dlg.reject(); });
+    dlg.aoTeclar = [&](int vk, Qt::KeyboardModifiers) {
+        if (vk == VK_F11) {
+            dlg.reject();
+            return true;
+        }
+        int c = vk;
+        if (vk >= VK_NUMPAD0 + 1 && vk <= VK_NUMPAD0 + 9) c = '1' + (vk - VK_NUMPAD0 - 1);
+        for (int i = 1; i <= n; ++i)
+            if (c == digitoDoItem(i)) {
+                nEscolha = i;
+                dlg.accept();
+                return true;
+            }
+        return false;
+    };
+    // as tall as its buttons, centred
+    QWidget* oEncerrar = dlg.botao(200);
+    dlg.setFixedHeight(oEncerrar->geometry().bottom() + 40);
+    dlg.registraTempo();
+    const int r = dlg.executa(true);
+    if (r != QDialog::Accepted || dlg.fechadoPorTempo()) return 0;
+    return nEscolha;
+}
+
+}  // namespace kel
