@@ -4,6 +4,8 @@
 #include "src/app/ZurivudovudEdo.h"
 #include "src/central/BancoCentral.h"
 #include "src/pdv/ComunicacaoPdv.h"
+#include "src/dialogs/Dialogos.h"
+#include "src/scope/ComprovantesScope.h"
 #include "src/scope/ConexaoScope.h"
 #include "src/scope/PinPadScope.h"
 #include "src/scope/ScopeRetornos.h"
@@ -35,6 +37,7 @@ void LIGASUBSISTEMAS() {
     ganchosSupervisor().pegaUltimoErroTef = PEGAULTIMOERROTEF;
     ganchosSupervisor().pegaMensagemErroScope = [](int nErro) { return PEGAMENSAGEMERROSCOPE(nErro); };
     ganchosTimers().exibeMensagemNoPinPadScope = [](const std::string& cTexto) { EXIBEMENSAGEMNOPINPAD(cTexto); };
+    ganchosDialogos().pegaUltimaMensagemConfirmacao = PEGAULTIMAMENSAGEMCONFIRMACAO;
 }
 
 }  // namespace kel
