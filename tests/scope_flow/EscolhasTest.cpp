@@ -146,21 +146,40 @@ TEST_F(Carteiras, PinPadSemFigurasFicaSoNaTela) {
 }
 
 // The picture of an earlier payment must never stand for this one.
-TEST_F(Carteiras, SemTextoDoQrCodeNaoMostraFiguraAntiga) {
-    prepara(cenarioCarteira("qrcode = sim\nlargura = 240\naltura = 320", "qrcode = \n"));
-    ASSERT_EQ(QRCODE("PAGAMENTO ANTERIOR", qrPng()), 0);
-    escolhePix();
-    bool semFigura = false;
-    quando("AGUARDANDO PAGAMENTO", [&](QWidget* w) {
-        auto* img = w->findChild<dialogos::Imagem*>("ImagemQRCode");
-        semFigura = img && img->origem().empty() && !existe(qrPng());
-        teclaNaJanela(w, VK_F12);
-    });
-    RetornoTransacao r;
-    EXPECT_EQ(vendeCarteira(r), 0);
-    EXPECT_TRUE(semFigura);
-    EXPECT_EQ(conta("ScopePPMMFileLoad("), 0);
-    EXPECT_EQ(conta("ScopePPGetInfoEx("), 0);
+TEST_F(Carteiras, QrCodeQueNaoSaiNaoMostraFiguraAntiga) {
+    const struct {
+        const char* nome;
+        const char* extra;
+        bool pastaNoCaminho;  // the picture cannot be written
+    } casos[] = {
+        {"sem texto do QR code", "qrcode = \n", false},
+        {"figura que não se grava", "", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        prepara(cenarioCarteira("qrcode = sim\nlargura = 240\naltura = 320", c.extra));
+        std::filesystem::remove_all(qrPng());
+        if (c.pastaNoCaminho) {
+            std::filesystem::create_directories(qrPng());
+            escreve(qrPng() + "/x", "x");
+        } else {
+            ASSERT_EQ(QRCODE("PAGAMENTO ANTERIOR", qrPng()), 0);
+        }
+        escolhePix();
+        bool semFigura = false;
+        quando("AGUARDANDO PAGAMENTO", [&](QWidget* w) {
+            auto* img = w->findChild<dialogos::Imagem*>("ImagemQRCode");
+            semFigura = img && img->origem().empty() && img->pixmap().isNull() &&
+                        (c.pastaNoCaminho || !existe(qrPng()));
+            teclaNaJanela(w, VK_F12);
+        });
+        RetornoTransacao r;
+        EXPECT_EQ(vendeCarteira(r), 0);
+        EXPECT_TRUE(semFigura);
+        EXPECT_EQ(conta("ScopePPMMFileLoad("), 0) << "nothing goes to the PIN pad";
+        EXPECT_EQ(conta("ScopePPGetInfoEx("), 0);
+        std::filesystem::remove_all(qrPng());
+    }
 }
 
 TEST_F(Carteiras, MenuDeCarteiras) {
