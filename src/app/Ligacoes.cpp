@@ -5,11 +5,15 @@
 #include "src/central/BancoCentral.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/dialogs/Dialogos.h"
+#include "src/pdv/ConfirmacaoPdv.h"
+#include "src/pdv/VendaPdv.h"
 #include "src/scope/ComprovantesScope.h"
 #include "src/scope/ConexaoScope.h"
+#include "src/scope/IniciaScope.h"
 #include "src/scope/PinPadScope.h"
 #include "src/scope/ScopeRetornos.h"
 #include "src/supervisor/Supervisor.h"
+#include "src/tabelas/TabelasVendas.h"
 
 namespace kel {
 
@@ -38,6 +42,19 @@ void LIGASUBSISTEMAS() {
     ganchosSupervisor().pegaMensagemErroScope = [](int nErro) { return PEGAMENSAGEMERROSCOPE(nErro); };
     ganchosTimers().exibeMensagemNoPinPadScope = [](const std::string& cTexto) { EXIBEMENSAGEMNOPINPAD(cTexto); };
     ganchosDialogos().pegaUltimaMensagemConfirmacao = PEGAULTIMAMENSAGEMCONFIRMACAO;
+
+    // The sales tables, opened at start-up.
+    ganchosApp().abreTabelas = VARARIZIZAVIVIVOR_ABRETABELAS;
+
+    // Sale requests, the CNF/NCN of a multi-payment sale, and the Scope sale starters.
+    ganchosPdv().venda = [](Requisicao& r) { PROCESSATRANSACAODEVENDA(r); };
+    ganchosPdv().sessaoMultiTefEmAndamento = SESSAOMULTITEFEMANDAMENTO;
+    ganchosPdv().encerraSessaoMultiTef = ENCERRASESSAOMULTITEF;
+    ganchosVenda().debitoScope = PROCESSACARTAODEDEBITOSCOPE;
+    ganchosVenda().creditoScope = PROCESSACARTAODECREDITOSCOPE;
+    ganchosVenda().carteirasDigitaisScope = PROCESSACARTEIRASDIGITAIS;
+    ganchosVenda().fechaSessaoTef = [](int nAcao) { FECHASESSAOTEF(nAcao); };
+    ganchosVenda().perguntaSimNao = MENSAGEMYESNO;
 }
 
 }  // namespace kel
