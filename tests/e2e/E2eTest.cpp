@@ -152,7 +152,7 @@ TEST_F(Programa, AtvRespondidoEAtuNowEncerraComAtuOk) {
 
 TEST_F(Programa, ComandoSemOperacaoEConsumidoSemResposta) {
     sobeEPronto();
-    for (const char* cmd : {"XYZ", "crt", "CRT"}) {
+    for (const char* cmd : {"XYZ", "crt", "cnc"}) {
         SCOPED_TRACE(cmd);
         EXPECT_EQ(pos({"--espera-sts", "1.5", "--id", "9", cmd, "003-000=1000"}), 1) << saidaPos;
         EXPECT_TRUE(ate([&] { return !existe(req() + "/intpos.001"); }));
