@@ -12,6 +12,7 @@
 #include "src/common/Instalacao.h"
 #include "src/common/Parametros.h"
 #include "src/common/Paths.h"
+#include "src/common/Util.h"
 
 namespace kel {
 
@@ -279,22 +280,8 @@ std::string texto(const std::string& secao, const std::string& chave, const std:
     return aparaTexto(ler(secao, chave, padrao));
 }
 
-double valorNumerico(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-    double v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
-    if (i < s.size() && s[i] == '.') {
-        double f = 0.1;
-        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, f /= 10) v += (s[i] - '0') * f;
-    }
-    return neg ? -v : v;
-}
-
 double numero(const std::string& secao, const std::string& chave, const std::optional<std::string>& padrao) {
-    return valorNumerico(ler(secao, chave, padrao));
+    return Val(ler(secao, chave, padrao));
 }
 
 std::string formaTexto(const std::string& t, int largura) {

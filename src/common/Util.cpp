@@ -522,4 +522,18 @@ long long centavos(double reais) {
     return reais < 0 ? -n : n;
 }
 
+double Val(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    double v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+    if (i < s.size() && s[i] == '.') {
+        double f = 0.1;
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, f /= 10) v += (s[i] - '0') * f;
+    }
+    return neg ? -v : v;
+}
+
 }  // namespace kel

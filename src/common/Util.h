@@ -41,6 +41,10 @@ Lista ARRAYTRANSPOSE(const Lista& lista, bool quadrada = false);
 bool RCOPY(const std::string& origem, const std::string& destino);
 std::string MULT_PATH(const std::string& caminho);
 
+// The value of the leading number of a text: blanks, a sign, digits and one decimal point
+// ("        90" and "90" give 90, " 12.50" 12.5, "12ab" 12, "X" and "" 0).
+double Val(const std::string& s);
+
 // Text utilities used everywhere. Trimming removes blanks, TAB, CR, LF, VT and FF.
 std::string Trim(const std::string& s);
 std::string LTrim(const std::string& s);

@@ -72,21 +72,6 @@ std::string trecho(const std::string& s, std::size_t pos, std::size_t n) {
     return pos >= s.size() ? std::string() : s.substr(pos, n);
 }
 
-// The leading number of a text, as the xBase Val() reads it ("  12ab" -> 12, "X" -> 0).
-double val(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-    double v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
-    if (i < s.size() && s[i] == '.') {
-        double d = 0.1;
-        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, d /= 10) v += (s[i] - '0') * d;
-    }
-    return neg ? -v : v;
-}
-
 // The whole part of the text's leading number, zero-padded to `largura` digits; done on
 // the digits themselves, since a 40-digit field exceeds any machine integer.
 std::string zerosAEsquerda(const std::string& s, std::size_t largura) {
@@ -365,11 +350,11 @@ void RESPONDESUCESSODATRANSACAO(const Requisicao& hRequisicao, RetornoTransacao&
 
     if (texto(r, retorno::Data) == "0000" && hRequisicao.get("000-000") == "ADM")
         setTexto(r, retorno::Data, dois(agora.data.mes) + dois(agora.data.dia));
-    if (val(texto(r, NSU)) == 0) setTexto(r, NSU, texto(r, NSUPDV));
+    if (Val(texto(r, NSU)) == 0) setTexto(r, NSU, texto(r, NSUPDV));
     // Read without a default: the companion file's reader would otherwise write the empty
     // key back into it.
     const std::string letra = TEFCONFINI().Get("Parametros", "Campo013seLetra");
-    if (!letra.empty() && val(texto(r, CodigoAutorizacao)) == 0) setTexto(r, CodigoAutorizacao, letra);
+    if (!letra.empty() && Val(texto(r, CodigoAutorizacao)) == 0) setTexto(r, CodigoAutorizacao, letra);
 
     linha(f, "009-000", "0");
 
@@ -383,12 +368,12 @@ void RESPONDESUCESSODATRANSACAO(const Requisicao& hRequisicao, RetornoTransacao&
     linha(f, "010-000", rede);
 
     if (Trim(texto(r, Parcelas)).empty()) setTexto(r, Parcelas, PEGANUMERODEPARCELADOCUPOM(r));
-    const bool debitoParcelado = COMPRABARISULPARCELADA(val(texto(r, CodigoRede)), val(texto(r, CodigoBandeira)),
-                                                        val(texto(r, CodigoServico)),
-                                                        val(APENASNUMEROS(texto(r, Parcelas))));
+    const bool debitoParcelado = COMPRABARISULPARCELADA(Val(texto(r, CodigoRede)), Val(texto(r, CodigoBandeira)),
+                                                        Val(texto(r, CodigoServico)),
+                                                        Val(APENASNUMEROS(texto(r, Parcelas))));
     linha(f, "011-000", debitoParcelado ? "12" : std::to_string(nTipo));
 
-    if (config::flagS("PRN", "UtilizaNSUPdv") && BANDEIRAVR(val(texto(r, CodigoBandeira))))
+    if (config::flagS("PRN", "UtilizaNSUPdv") && BANDEIRAVR(Val(texto(r, CodigoBandeira))))
         linha(f, "012-000", zerosAEsquerda(texto(r, NSUPDV), kColunas));
     else
         linha(f, "012-000", corta(texto(r, NSU), kColunas));

@@ -104,3 +104,11 @@ TEST(TextoUtil, TrimPadAndZeros) {
     EXPECT_EQ(StrZero(-99, 3), "-99");
     EXPECT_EQ(StrZero(-100, 3), "***");
 }
+
+TEST(TextoUtil, ValReadsTheLeadingNumber) {
+    const std::pair<const char*, double> casos[] = {
+        {"        90", 90}, {"90", 90}, {" 12.50", 12.5}, {"12ab", 12}, {"-3.25x", -3.25},
+        {"+7", 7}, {"X", 0}, {"", 0}, {"1.2.3", 1.2}, {"\t5", 5},
+    };
+    for (const auto& [texto, esperado] : casos) EXPECT_DOUBLE_EQ(kel::Val(texto), esperado) << texto;
+}
