@@ -50,10 +50,9 @@ TEST(Servicos, ProgramaDesanexadoSemHerancaNemZumbi) {
     const int nosso = ::open((d / "nosso").c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(nosso, 0);
     const std::string saida = d / "saida";
-    const std::string script =
-        "ls /proc/$$/fd | tr '\\n' ' ' > " + saida + ".tmp; readlink /proc/$$/fd/0 >> " + saida +
-        ".tmp; [ \"$(ps -o sid= -p $$ | tr -d ' ')\" = \"$$\" ] && echo sessao >> " + saida + ".tmp; mv " + saida +
-        ".tmp " + saida;
+    // The shell's descriptors as links; the shell itself may hold a saved or pipe descriptor
+    // of its own while ls runs, so the check is on where they point, not on their count.
+    const std::string script = "ls -l /proc/$$/fd > " + saida + ".tmp; [ \"$(ps -o sid= -p $$ | tr -d ' ')\" = \"$$\" ] && echo sessao >> " + saida + ".tmp; mv " + saida + ".tmp " + saida;
     ASSERT_TRUE(win::iniciaDesanexado({"sh", "-c", script}));
     // nothing of ours is left to reap: the program belongs to init
     errno = 0;
@@ -61,8 +60,9 @@ TEST(Servicos, ProgramaDesanexadoSemHerancaNemZumbi) {
     EXPECT_EQ(errno, ECHILD);
     ASSERT_TRUE(apareceu(saida));
     const std::string r = teste::le(saida);
-    EXPECT_EQ(r.substr(0, r.find('/')), "0 1 2 ") << r;  // the shell's own descriptors only
-    EXPECT_NE(r.find("/dev/null"), std::string::npos) << r;
+    EXPECT_EQ(r.find(d / "nosso"), std::string::npos) << r;  // our descriptor did not reach it
+    EXPECT_NE(r.find(" 0 -> /dev/null"), std::string::npos) << r;
+    EXPECT_NE(r.find(" 2 -> /dev/null"), std::string::npos) << r;
     EXPECT_NE(r.find("sessao"), std::string::npos) << r;
     ::close(nosso);
 }
