@@ -1,72 +1,28 @@
 // The real program binary on a temporary program folder, driven through files by the
 // POS-side client as a POS would drive it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <functional>
-#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win/Trava.h"
 #include "src/common/Configuracao.h"
-#include "src/common/Paths.h"
+#include "support/Programa.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using kel::teste::aguarda;
+using kel::teste::ate;
+using kel::teste::binario;
 using kel::teste::existe;
+using kel::teste::inicia;
 using kel::teste::le;
 
 namespace {
-
-std::string binario(const std::string& relativo) {
-    const char* b = std::getenv("KEL_BINARY_DIR");
-    return std::string(b ? b : ".") + "/" + relativo;
-}
-
-pid_t inicia(const std::vector<std::string>& args, const std::string& saida = "") {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    if (!saida.empty()) {
-        posix_spawn_file_actions_addopen(&acoes, 1, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&acoes, 2, (saida + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    pid_t pid = -1;
-    int r = posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    return r == 0 ? pid : -1;
-}
-
-// The exit code, or -1 when the process did not end within the bound.
-int aguarda(pid_t pid, std::chrono::milliseconds limite) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    int st = 0;
-    while (std::chrono::steady_clock::now() < fim) {
-        if (::waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        std::this_thread::sleep_for(10ms);
-    }
-    return -1;
-}
-
-bool ate(const std::function<bool()>& f, std::chrono::milliseconds limite = 10s) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!f()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 class Programa : public ::testing::Test {
 protected:
@@ -81,16 +37,10 @@ protected:
         configura("PRN", "HabilitarTEF", "N");
     }
     void TearDown() override {
-        for (pid_t p : processos) {
-            ::kill(p, SIGKILL);
-            ::waitpid(p, nullptr, 0);
-        }
+        for (pid_t p : processos) kel::teste::mata(p);
     }
     void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
-        kel::paths::setPrograma(dir.path());
-        kel::config::reinicia();
-        kel::config::grava(secao, chave, valor);
-        kel::config::reinicia();
+        kel::teste::configuraPasta(dir.path(), secao, chave, valor);
     }
     pid_t sobe(const std::string& programa = "") {
         pid_t p = inicia({programa.empty() ? exe : programa, "--home", dir.path()}, dir / "saida.txt");
@@ -114,12 +64,7 @@ protected:
     }
     // The client's exit code; its output in `saidaPos`.
     int pos(std::vector<std::string> args) {
-        args.insert(args.begin(), {binario("tools/pos"), "--home", dir.path()});
-        pid_t p = inicia(args, dir / "pos.txt");
-        int r = aguarda(p, 30s);
-        if (r < 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0);
-        saidaPos = le(dir / "pos.txt");
-        return r;
+        return kel::teste::executaPos(dir.path(), std::move(args), 30s, saidaPos);
     }
     void coloca(const std::string& nome, const std::string& conteudo) {
         kel::teste::escreve(dir / "colocando", conteudo);

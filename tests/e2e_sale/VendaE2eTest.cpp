@@ -4,13 +4,10 @@
 // the program at each step of a sale and start it again: the back-end and the table must
 // agree afterwards.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -21,57 +18,21 @@
 #include <vector>
 
 #include "src/common/Configuracao.h"
-#include "src/common/Paths.h"
 #include "src/pdv/ComunicacaoPdv.h"
+#include "support/Programa.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using kel::teste::binario;
 using kel::teste::existe;
+using kel::teste::inicia;
 using kel::teste::le;
 
 namespace {
 
-std::string binario(const std::string& relativo) {
-    const char* b = std::getenv("KEL_BINARY_DIR");
-    return std::string(b ? b : ".") + "/" + relativo;
-}
-
-pid_t inicia(const std::vector<std::string>& args, const std::string& saida) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, 1, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&acoes, 2, (saida + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int r = posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    return r == 0 ? pid : -1;
-}
-
-// The exit code, or -1 when the process did not end within the bound.
-int aguarda(pid_t pid, std::chrono::milliseconds limite) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    int st = 0;
-    while (std::chrono::steady_clock::now() < fim) {
-        if (::waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        std::this_thread::sleep_for(10ms);
-    }
-    return -1;
-}
-
-bool ate(const std::function<bool()>& f, std::chrono::milliseconds limite = 20s) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!f()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+// Sales' waits read the table through python at each poll: a longer bound and step.
+bool ate(const std::function<bool()>& f) { return kel::teste::ate(f, 20s, 20ms); }
 
 int executa(const std::string& comando, std::string& saida) {
     saida.clear();
@@ -134,10 +95,7 @@ protected:
         }
     }
     void TearDown() override {
-        for (pid_t p : processos) {
-            ::kill(p, SIGKILL);
-            ::waitpid(p, nullptr, 0);
-        }
+        for (pid_t p : processos) kel::teste::mata(p);
         ::unsetenv("SCOPESIM_INI");
         ::unsetenv("SCOPESIM_CENARIO");
         ::unsetenv("SCOPESIM_DIARIO");
@@ -147,10 +105,7 @@ protected:
         }
     }
     void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
-        kel::paths::setPrograma(dir.path());
-        kel::config::reinicia();
-        kel::config::grava(secao, chave, valor);
-        kel::config::reinicia();
+        kel::teste::configuraPasta(dir.path(), secao, chave, valor);
     }
     void cenario(const std::string& operacoes) { kel::teste::escreve(dir / "cenario.ini", "[geral]\nrepete = nao\n" + operacoes); }
 
@@ -170,19 +125,13 @@ protected:
     }
     void mata() {
         ASSERT_FALSE(processos.empty());
-        const pid_t p = processos.back();
-        ::kill(p, SIGKILL);
-        ::waitpid(p, nullptr, 0);
+        kel::teste::mata(processos.back());
         processos.pop_back();
     }
     // The client's exit code; its output in `saidaPos`.
     int pos(std::vector<std::string> args) {
-        args.insert(args.begin(), {binario("tools/pos"), "--home", dir.path(), "--espera-resposta", "25"});
-        pid_t p = inicia(args, dir / "pos.txt");
-        int r = aguarda(p, 40s);
-        if (r < 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0);
-        saidaPos = le(dir / "pos.txt");
-        return r;
+        args.insert(args.begin(), {"--espera-resposta", "25"});
+        return kel::teste::executaPos(dir.path(), std::move(args), 40s, saidaPos);
     }
     // A sale request through the client; the answer's fields (none when it got no answer).
     kel::Campos venda(const std::string& id, const std::vector<std::string>& campos,

@@ -1,67 +1,41 @@
 // The real binary: requests are served only once the start-up supervisor has finished.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <thread>
+#include <string>
 
 #include "src/common/Configuracao.h"
 #include "src/common/Paths.h"
+#include "support/Programa.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using kel::teste::ate;
 using kel::teste::existe;
 using kel::teste::le;
 
 namespace {
-
-bool ate(const std::function<bool()>& f, std::chrono::milliseconds limite) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!f()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 class Binario : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(req());
         fs::create_directories(resp());
-        const char* b = std::getenv("KEL_BINARY_DIR");
-        exe = std::string(b ? b : ".") + "/src/app/Kelvoran";
+        exe = kel::teste::binario("src/app/Kelvoran");
         ASSERT_TRUE(existe(exe)) << exe;
         kel::paths::setPrograma(dir.path());
         kel::config::reinicia();
     }
     void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        kel::teste::mata(pid);
         kel::config::reinicia();
     }
     void sobe() {
-        std::vector<std::string> args = {exe, "--home", dir.path()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t acoes;
-        posix_spawn_file_actions_init(&acoes);
-        posix_spawn_file_actions_addopen(&acoes, 2, (dir / "saida.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&acoes);
+        pid = kel::teste::inicia({exe, "--home", dir.path()}, dir / "saida");
+        ASSERT_GT(pid, 0);
         ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); }, 10s)) << le(dir / "saida.err");
     }
     // An ATV request, written as a POS writes it.
