@@ -14,23 +14,15 @@
 #include "src/app/Timers.h"
 #include "src/app/ZurivudovudEdo.h"
 #include "src/common/Configuracao.h"
-#include "src/common/Instalacao.h"
 #include "src/common/Parametros.h"
-#include "src/common/Paths.h"
 #include "src/common/Relogio.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/pdv/MonitoraDiretorio.h"
+#include "support/AplicacaoTeste.h"
+#include "support/PastaPrograma.h"
 #include "support/TempDir.h"
 
 namespace kel::teste {
-
-inline void garanteAplicacao() {
-    static int argc = 1;
-    static char nome[] = "teste";
-    static char* argv[] = {nome, nullptr};
-    static gui::Aplicacao* app = new gui::Aplicacao(argc, argv);
-    (void)app;
-}
 
 // Serves messages until `pronto` or the bound; false on the bound.
 inline bool servindoAte(const std::function<bool()>& pronto, int limiteMs = 5000) {
@@ -42,17 +34,12 @@ inline bool servindoAte(const std::function<bool()>& pronto, int limiteMs = 5000
     return true;
 }
 
-class Programa : public ::testing::Test {
+class Programa : public PastaPrograma {
 protected:
     void SetUp() override {
         garanteAplicacao();
-        instalacao::limpa();
-        paths::setPrograma(dir.path());
-        config::reinicia();
-        RESETCAMINHOSDASPASTAS();
-        RECARREGARPARAMETROS();
-        std::filesystem::create_directories(req());
-        std::filesystem::create_directories(resp());
+        PastaPrograma::SetUp();
+        criaPastasPdv();
         pdv::reinicia();
         ganchosPdv() = GanchosPdv{};
         restauraGanchosApp();
@@ -70,8 +57,7 @@ protected:
         monitor::setPausa(500);
         SETACAOTEMPOTERMINARTRANSACAO();
         gui::esperaServindo(0);
-        config::reinicia();
-        RESETCAMINHOSDASPASTAS();
+        PastaPrograma::TearDown();
     }
     // MAIN's steps before the loop, then the window's init step.
     void inicia() {
@@ -79,8 +65,6 @@ protected:
         ATIVATRAY();
         ATIVATIMERS();
     }
-    std::string req() const { return dir / "REQ"; }
-    std::string resp() const { return dir / "RESP"; }
     void pede(const std::string& conteudo) const {
         escreve(req() + "/intpos.tmp", conteudo);
         std::filesystem::rename(req() + "/intpos.tmp", req() + "/intpos.001");
@@ -89,16 +73,11 @@ protected:
     bool stsCom(const std::string& id, int limiteMs = 5000) const {
         return servindoAte([&] { return sts().find("001-000 = " + id + "\r\n") != std::string::npos; }, limiteMs);
     }
-    void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
-        config::grava(secao, chave, valor);
-        RECARREGARPARAMETROS();
-    }
     void semFalhas(const gui::Roteiro& r) {
         for (const auto& f : r.falhas()) ADD_FAILURE() << f;
         EXPECT_TRUE(r.concluido());
     }
 
-    TempDir dir;
     std::vector<int> saidas;
     std::unique_ptr<gui::Roteiro> op;  // the operator: every box must be expected here
 };

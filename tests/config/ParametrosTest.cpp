@@ -4,23 +4,12 @@
 #include "src/common/Instalacao.h"
 #include "src/common/Parametros.h"
 #include "src/common/Paths.h"
-#include "support/TempDir.h"
+#include "support/PastaPrograma.h"
 
 using namespace kel;
-using kel::teste::TempDir;
 
 namespace {
-class Parametros : public ::testing::Test {
-protected:
-    void SetUp() override {
-        instalacao::limpa();
-        paths::setPrograma(dir.path());
-        config::reinicia();
-        RESETCAMINHOSDASPASTAS();
-        RECARREGARPARAMETROS();
-    }
-    TempDir dir;
-};
+class Parametros : public teste::PastaPrograma {};
 }  // namespace
 
 TEST_F(Parametros, FoldersDefaultTrimAndStayCachedUntilReset) {

@@ -25,7 +25,6 @@
 #include "src/common/Configuracao.h"
 #include "src/common/Instalacao.h"
 #include "src/common/Parametros.h"
-#include "src/common/Paths.h"
 #include "src/common/Relogio.h"
 #include "src/dialogs/ControlesTeste.h"
 #include "src/pdv/ComunicacaoPdv.h"
@@ -35,44 +34,24 @@
 #include "src/scope/ScopeApi.h"
 #include "src/scope/ScopeIni.h"
 #include "support/AlertasGravados.h"
+#include "support/AplicacaoTeste.h"
+#include "support/PastaPrograma.h"
+#include "support/ServicosGravados.h"
 #include "support/TempDir.h"
 
 namespace kel::teste {
 
-inline void garanteAplicacao() {
-    static int argc = 1;
-    static char nome[] = "teste";
-    static char* argv[] = {nome, nullptr};
-    static gui::Aplicacao* app = new gui::Aplicacao(argc, argv);
-    (void)app;
-}
-
-// Records the commands instead of starting them.
-class ServicosGravados : public win::ControleServicos {
-public:
-    bool executa(const std::vector<std::string>& argv) override {
-        comandos.push_back(argv);
-        return true;
-    }
-    std::vector<std::vector<std::string>> comandos;
-};
-
-class AmbienteScope : public ::testing::Test {
+class AmbienteScope : public PastaPrograma {
 protected:
     void SetUp() override {
         garanteAplicacao();
         // tef_conf.ini and the QR picture live in the current folder
-        pastaAnterior = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        instalacao::limpa();
-        paths::setPrograma(dir.path());
+        entraNaPasta();
+        PastaPrograma::SetUp();
         instalacao::define("BibliotecaScope", KEL_SCOPE_SIMULADOR);
         instalacao::define("RaizDriveC", dir / "c");
         std::filesystem::create_directories(dir / "c");
-        std::filesystem::create_directories(dir / "REQ");
-        std::filesystem::create_directories(dir / "RESP");
-        config::reinicia();
-        RESETCAMINHOSDASPASTAS();
+        criaPastasPdv();
         // the shop as the configuration screen leaves it
         config::grava("CNXSRV", "Empresa", config::formaTexto("0001", 8));
         config::grava("CNXSRV", "Filial", config::formaTexto("001", 4));
@@ -138,9 +117,7 @@ protected:
         scope::liberaBiblioteca(handle);
         unsetenv("SCOPESIM_INI");
         instalacao::limpa();
-        config::reinicia();
-        RESETCAMINHOSDASPASTAS();
-        std::filesystem::current_path(pastaAnterior);
+        PastaPrograma::TearDown();
     }
 
     template <class F>
@@ -221,18 +198,12 @@ protected:
         }
         return scope::EM_ANDAMENTO;
     }
-    void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
-        config::grava(secao, chave, valor);
-        RECARREGARPARAMETROS();
-    }
     // Checks that the scripted operator saw all it expected and nothing else.
     static void confere(gui::Roteiro& r) {
         EXPECT_TRUE(r.aguarda(3000));
         for (const auto& f : r.falhas()) ADD_FAILURE() << f;
     }
 
-    TempDir dir;
-    std::filesystem::path pastaAnterior;
     void* handle = nullptr;
     std::shared_ptr<AlertasGravados> caixas = std::make_shared<AlertasGravados>(true);
     std::shared_ptr<ServicosGravados> servicos;

@@ -4,7 +4,6 @@
 // it, and ends the program after a bound, so that no loop can hang a test.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -27,33 +26,18 @@
 #include "src/common/Configuracao.h"
 #include "src/common/Instalacao.h"
 #include "src/common/Parametros.h"
-#include "src/common/Paths.h"
 #include "src/common/Relogio.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/pdv/MonitoraDiretorio.h"
 #include "src/supervisor/StatusConexao.h"
 #include "src/supervisor/Supervisor.h"
 #include "support/AlertasGravados.h"
+#include "support/AplicacaoTeste.h"
+#include "support/PastaPrograma.h"
+#include "support/ServicosGravados.h"
 #include "support/TempDir.h"
 
 namespace kel::teste {
-
-inline void garanteAplicacao() {
-    static int argc = 1;
-    static char nome[] = "teste";
-    static char* argv[] = {nome, nullptr};
-    static gui::Aplicacao* app = new gui::Aplicacao(argc, argv);
-    (void)app;
-}
-
-class ServicosGravados : public win::ControleServicos {
-public:
-    bool executa(const std::vector<std::string>& argv) override {
-        comandos.push_back(argv);
-        return true;
-    }
-    std::vector<std::vector<std::string>> comandos;
-};
 
 // The visible status windows.
 inline std::vector<QWidget*> janelasStatus() {
@@ -91,22 +75,16 @@ inline void clica(int id) {
     b->click();
 }
 
-class Supervisor : public ::testing::Test {
+class Supervisor : public PastaPrograma {
 protected:
     // The bound of waits after which the pump ends the program.
     static constexpr std::size_t kLimiteEsperas = 400;
 
     void SetUp() override {
         garanteAplicacao();
-        ASSERT_NE(::getcwd(cwdAntes, sizeof cwdAntes), nullptr);
-        ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-        instalacao::limpa();
-        paths::setPrograma(dir.path());
-        config::reinicia();
-        RESETCAMINHOSDASPASTAS();
-        RECARREGARPARAMETROS();
-        std::filesystem::create_directories(req());
-        std::filesystem::create_directories(resp());
+        entraNaPasta();
+        PastaPrograma::SetUp();
+        criaPastasPdv();
         pdv::reinicia();
         ganchosPdv() = GanchosPdv{};
         restauraGanchosApp();
@@ -160,10 +138,8 @@ protected:
         restauraGanchosApp();
         gui::esperaServindo(0);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        config::reinicia();
-        RESETCAMINHOSDASPASTAS();
         instalacao::limpa();
-        ASSERT_EQ(::chdir(cwdAntes), 0);
+        PastaPrograma::TearDown();
     }
 
     // A shop whose identity check passes without the VPN check.
@@ -177,8 +153,6 @@ protected:
         app::criaJanela();
         ATIVATRAY();
     }
-    std::string req() const { return dir / "REQ"; }
-    std::string resp() const { return dir / "RESP"; }
     QSystemTrayIcon* tray() const {
         return oWindow() ? gui::widgetDe(*oWindow())->findChild<QSystemTrayIcon*>() : nullptr;
     }
@@ -190,8 +164,6 @@ protected:
     // How many waits of `ms` were recorded.
     std::size_t quantas(int ms) const { return static_cast<std::size_t>(std::count(esperas.begin(), esperas.end(), ms)); }
 
-    TempDir dir;
-    char cwdAntes[4096] = {};
     std::vector<int> saidas;       // immediate quits of the init step
     std::vector<int> esperas;      // every wait, in order
     std::function<void(std::size_t)> naEspera;  // the test's step at the n-th wait (1-based)
