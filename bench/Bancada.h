@@ -1,0 +1,129 @@
+// What the benchmarks share: starting the real program on a temporary folder, sending a
+// POS request the way a POS does, waiting on files, and ending the program.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kel::bancada {
+
+namespace fs = std::filesystem;
+using Relogio = std::chrono::steady_clock;
+
+inline std::string le(const std::string& f) {
+    std::ifstream i(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(i), {});
+}
+
+inline bool espera(const std::function<bool()>& f, int ms) {
+    auto fim = Relogio::now() + std::chrono::milliseconds(ms);
+    while (!f()) {
+        if (Relogio::now() > fim) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The build's binary beside this benchmark's folder, unless given.
+inline std::string binario(int argc, char** argv, int indice, const std::string& relativo) {
+    if (argc > indice) return argv[indice];
+    return (fs::read_symlink("/proc/self/exe").parent_path() / ".." / relativo).lexically_normal().string();
+}
+
+inline double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Programa {
+    std::string exe, home, req, resp;
+    pid_t pid = -1;
+
+    // A fresh program folder with its request and answer folders.
+    explicit Programa(std::string executavel) : exe(std::move(executavel)) {
+        char modelo[] = "/tmp/kel-bench-XXXXXX";
+        home = mkdtemp(modelo);
+        req = home + "/REQ";
+        resp = home + "/RESP";
+        fs::create_directories(req);
+        fs::create_directories(resp);
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // the SQL driver folder the build links to Debian's client library
+        setenv("QVDBC_DRIVER_DIRECTORY", (fs::path(exe).parent_path() / "../../qvdbc-drivers").lexically_normal().c_str(), 0);
+    }
+    ~Programa() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+
+    // The request as a POS writes it: a temporary name, then a rename. The moment of the rename.
+    Relogio::time_point envia(const std::string& texto) const {
+        {
+            std::ofstream f(req + "/intpos.tmp", std::ios::binary);
+            f << texto;
+        }
+        const auto t = Relogio::now();
+        fs::rename(req + "/intpos.tmp", req + "/intpos.001");
+        return t;
+    }
+    bool statusCom(const std::string& cmd, const std::string& id) const {
+        return le(resp + "/intpos.sts").find("000-000 = " + cmd + "\r\n001-000 = " + id + "\r\n") != std::string::npos;
+    }
+
+    // Started and serving: the watcher starts after the start-up supervisor, so send an ATV
+    // until one is answered. Its stderr goes to `erros` (kept for a failure report).
+    bool sobe(int limiteMs) {
+        std::vector<char*> args = {exe.data(), const_cast<char*>("--home"), home.data(), nullptr};
+        const std::string erros = home + "/stderr.txt";
+        posix_spawn_file_actions_t acoes;
+        posix_spawn_file_actions_init(&acoes);
+        posix_spawn_file_actions_addopen(&acoes, 2, erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int r = posix_spawn(&pid, exe.c_str(), &acoes, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&acoes);
+        if (r != 0) {
+            pid = -1;
+            return false;
+        }
+        if (!espera([&] { return fs::exists(resp + "/Ativo.001"); }, limiteMs)) return false;
+        for (int i = 0; i < 20; ++i) {
+            envia("000-000 = ATV\r\n001-000 = pronto\r\n999-999 = 0\r\n");
+            if (espera([&] { return statusCom("ATV", "pronto"); }, 1000)) return true;
+        }
+        return false;
+    }
+
+    // atu.now asks the program to end; killed when it has not after 5 s.
+    void encerra() {
+        if (pid <= 0) return;
+        { std::ofstream(req + "/atu.now"); }
+        bool fim = false;
+        for (int i = 0; i < 500 && !fim; ++i) {
+            fim = waitpid(pid, nullptr, WNOHANG) == pid;
+            if (!fim) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!fim) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+
+    std::string erros() const { return le(home + "/stderr.txt"); }
+};
+
+}  // namespace kel::bancada
