@@ -14,8 +14,6 @@
 
 namespace kel::dialogos {
 
-namespace {
-
 Qt::Alignment alinhamentoQt(Alinhamento a) {
     switch (a) {
         case Alinhamento::Centro: return Qt::AlignCenter;
@@ -24,6 +22,9 @@ Qt::Alignment alinhamentoQt(Alinhamento a) {
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
+
+namespace {
+
 
 QString linhasQt(const std::string& s) {
     QString t = gui::paraQt(s);

@@ -40,6 +40,7 @@ using Cores = std::pair<Cor, Cor>;  // text, background
 // Templates: what a resource dialog holds. Geometry in pixels of the dialog's client area.
 enum class TipoControle { Texto, Grupo, Botao, Entrada, Grade, Imagem };
 enum class Alinhamento { Esquerda, Centro, Direita };
+Qt::Alignment alinhamentoQt(Alinhamento a);
 struct ControleModelo {
     int id = 0;
     TipoControle tipo = TipoControle::Texto;

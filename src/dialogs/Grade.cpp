@@ -12,15 +12,6 @@ namespace kel::dialogos {
 
 namespace {
 
-Qt::Alignment alinhamentoQt(Alinhamento a) {
-    switch (a) {
-        case Alinhamento::Centro: return Qt::AlignCenter;
-        case Alinhamento::Direita: return Qt::AlignRight | Qt::AlignVCenter;
-        case Alinhamento::Esquerda: break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 // Paints each cell with the grid's own colours: the standard block, or the selection's,
 // which depends on whether the grid has the focus.
 class PintorGrade : public QStyledItemDelegate {

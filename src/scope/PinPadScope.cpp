@@ -26,6 +26,18 @@ bool aindaNoPrazo(std::int64_t nLimite) {
 
 std::string digitosDaPorta(const std::string& cPorta) { return APENASNUMEROS(cPorta); }
 
+// Opens the PIN pad for one capture unless it is kept open; a failure turns the tray
+// icon yellow and tells the operator.
+bool abrePinPadParaCaptura() {
+    auto& e = estadoConexao();
+    if (e.pinPadExclusivo) return true;
+    RetornoScope nRet = scope::abrePinPadComRepeticao(e.portaPinPad);
+    if (ACAOREALIZADACOMSUCESSO(nRet)) return true;
+    SETAICONETRAY("BancoOk");
+    EXIBEMENSAGEMDEERRO(nRet);
+    return false;
+}
+
 }  // namespace
 
 namespace scope {
@@ -142,15 +154,7 @@ bool PINPAD_CAPTURACPFOUCNPJ(std::string& cDocumento) {
     const std::size_t nTamanho = cDocumento.size();
     const std::string cTipo = nTamanho == 11 ? "CPF" : "CNPJ";
     if (!GETUTILIZAPINPAD()) return false;
-    auto& e = estadoConexao();
-    if (!e.pinPadExclusivo) {
-        RetornoScope nRet = scope::abrePinPadComRepeticao(e.portaPinPad);
-        if (!ACAOREALIZADACOMSUCESSO(nRet)) {
-            SETAICONETRAY("BancoOk");
-            EXIBEMENSAGEMDEERRO(nRet);
-            return false;
-        }
-    }
+    if (!abrePinPadParaCaptura()) return false;
     bool lRetorno = false;
     for (;;) {
         if (cTipo == "CNPJ") CONFIRMAPINPAD("INFORME O CNPJ  NA PROXIMA TELA", 3);
@@ -188,15 +192,7 @@ bool PINPAD_CAPTURACPFOUCNPJ(std::string& cDocumento) {
 
 bool PINPAD_CAPTURADADOS(std::string& cDado, const std::string& cMensagem) {
     if (!GETUTILIZAPINPAD()) return false;
-    auto& e = estadoConexao();
-    if (!e.pinPadExclusivo) {
-        RetornoScope nRet = scope::abrePinPadComRepeticao(e.portaPinPad);
-        if (!ACAOREALIZADACOMSUCESSO(nRet)) {
-            SETAICONETRAY("BancoOk");
-            EXIBEMENSAGEMDEERRO(nRet);
-            return false;
-        }
-    }
+    if (!abrePinPadParaCaptura()) return false;
     bool lRetorno = false;
     if (ACAOREALIZADACOMSUCESSO(SCOPEPPSTARTGETPIN(cMensagem))) {
         std::string cBuffer(cDado.size() < 16 ? 16 : cDado.size(), ' ');
@@ -217,7 +213,7 @@ bool PINPAD_CAPTURADADOS(std::string& cDado, const std::string& cMensagem) {
             EXIBEMENSAGEMDEERRO(nRet);
         }
     }
-    if (!e.pinPadExclusivo)
+    if (!estadoConexao().pinPadExclusivo)
         FECHAPINPAD();
     else
         SCOPEPPDISPLAY(ULTIMAMENSAGEMPINPAD());
