@@ -51,7 +51,8 @@ struct Programa {
     pid_t pid = -1;
 
     // A fresh program folder with its request and answer folders.
-    explicit Programa(std::string executavel) : exe(std::move(executavel)) {
+    // The program path is made absolute: the program changes into its folder at start.
+    explicit Programa(const std::string& executavel) : exe(fs::absolute(executavel).string()) {
         char modelo[] = "/tmp/kel-bench-XXXXXX";
         home = mkdtemp(modelo);
         req = home + "/REQ";
