@@ -5,6 +5,7 @@
 #include "src/central/BancoCentral.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/dialogs/Dialogos.h"
+#include "src/dialogs/OperadorQt.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/VendaPdv.h"
 #include "src/scope/ComprovantesScope.h"
@@ -12,6 +13,7 @@
 #include "src/scope/IniciaScope.h"
 #include "src/scope/PinPadScope.h"
 #include "src/scope/ScopeRetornos.h"
+#include "src/scope/ShellScope.h"
 #include "src/supervisor/Supervisor.h"
 #include "src/tabelas/TabelasVendas.h"
 
@@ -24,6 +26,9 @@ void LIGASUBSISTEMAS() {
     //   ganchosTimers().exibeMensagemNoPinPadScope = EXIBEMENSAGEMNOPINPAD;
     // Until then the defaults of GanchosApp stand, and commands without a handler are
     // consumed without an answer.
+
+    // The operator: the Qt dialogs and the transaction screen behind the plain interfaces.
+    instalaOperadorQt();
 
     // The SQL driver: the start-up goes on only when it loads.
     ganchosApp().inicializaDriverQvdbc = INICIALIZADRIVERQVDBC;
@@ -42,6 +47,7 @@ void LIGASUBSISTEMAS() {
     ganchosSupervisor().pegaMensagemErroScope = [](int nErro) { return PEGAMENSAGEMERROSCOPE(nErro); };
     ganchosTimers().exibeMensagemNoPinPadScope = [](const std::string& cTexto) { EXIBEMENSAGEMNOPINPAD(cTexto); };
     ganchosDialogos().pegaUltimaMensagemConfirmacao = PEGAULTIMAMENSAGEMCONFIRMACAO;
+    ganchosShellScope().setaIconeTray = SETAICONETRAY;
 
     // The sales tables, opened at start-up.
     ganchosApp().abreTabelas = VARARIZIZAVIVIVOR_ABRETABELAS;

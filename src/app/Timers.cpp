@@ -7,6 +7,7 @@
 #include "src/common/Configuracao.h"
 #include "src/common/Parametros.h"
 #include "src/common/Valor.h"
+#include "src/dialogs/TempoTransacao.h"
 
 namespace kel {
 
@@ -15,11 +16,6 @@ namespace {
 OrderedMap<std::shared_ptr<gui::Temporizador>>& timers() {
     static OrderedMap<std::shared_ptr<gui::Temporizador>> m;
     return m;
-}
-
-std::function<void()>& acaoTempo() {
-    static std::function<void()> a;
-    return a;
 }
 
 // An interval of 0 (or less) would fire without pause: no timer then.
@@ -62,6 +58,7 @@ void ATIVAENVIOMENSAGEM() {
 }
 
 void ATIVACONTROLETEMPOCANCELARTRANSACAO() {
+    tempo::setParaTimer(DESATIVATIMERCONTROLETEMPOCANCELARTRANSACAO);
     cria("TempoCancelarTransacao", intervaloMs(config::numero("PRN", "TimeWaitTimeOutCanc", "0"), 1000), false,
          EXECUTAQUANDOTERMINATEMPOTERMINARTRANSACAO);
 }
@@ -77,16 +74,6 @@ void ATIVATIMERENVIOMENSAGEM() { liga("EnvioMensagemPinPad", true); }
 void DESATIVATIMERENVIOMENSAGEM() { liga("EnvioMensagemPinPad", false); }
 void ATIVATIMERCONTROLETEMPOCANCELARTRANSACAO() { liga("TempoCancelarTransacao", true); }
 void DESATIVATIMERCONTROLETEMPOCANCELARTRANSACAO() { liga("TempoCancelarTransacao", false); }
-
-void SETACAOTEMPOTERMINARTRANSACAO(std::function<void()> bAcao) { acaoTempo() = std::move(bAcao); }
-
-void EXECUTAQUANDOTERMINATEMPOTERMINARTRANSACAO() {
-    DESATIVATIMERCONTROLETEMPOCANCELARTRANSACAO();
-    // taken out before it runs: a dialog that the action leads to may register its own
-    std::function<void()> acao = std::move(acaoTempo());
-    acaoTempo() = nullptr;
-    if (acao) acao();
-}
 
 void ROTINAMENSAGEMPINPAD() {
     DESATIVATIMERENVIOMENSAGEM();

@@ -1,5 +1,5 @@
 // The main window's timers: the PIN-pad idle message, the transaction time-out and the
-// Shipay off-line check, and the one action that the time-out runs.
+// Shipay off-line check. The time-out runs the action of src/dialogs/TempoTransacao.h.
 #pragma once
 #include <functional>
 #include <string>
@@ -20,10 +20,6 @@ void DESATIVATIMERENVIOMENSAGEM();
 void ATIVATIMERCONTROLETEMPOCANCELARTRANSACAO();
 void DESATIVATIMERCONTROLETEMPOCANCELARTRANSACAO();
 
-// Registers what the time-out does (usually: close the dialog that just opened, through a
-// weak reference so that a dialog already gone is never called); none: nothing to do.
-void SETACAOTEMPOTERMINARTRANSACAO(std::function<void()> bAcao = {});
-void EXECUTAQUANDOTERMINATEMPOTERMINARTRANSACAO();
 void ROTINAMENSAGEMPINPAD();
 
 // TimersGerenciador: the timer of a key ("EnvioMensagemPinPad", "TempoCancelarTransacao",

@@ -1,11 +1,13 @@
 // The built-in bitmaps. The resource files do not exist here, so the pictures are drawn.
+#include "src/dialogs/Bitmaps.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <map>
 
 #include "platform/gui/PonteQt.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Fontes.h"
 
 namespace kel::dialogos {
 

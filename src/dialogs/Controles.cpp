@@ -1,16 +1,15 @@
+#include "src/dialogs/Controles.h"
+
 #include <QApplication>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
-#include <QScreen>
-#include <QShowEvent>
-#include <cstdlib>
-#include <stdexcept>
+#include <QPointer>
+#include <charconv>
 
 #include "platform/gui/PonteQt.h"
-#include "src/app/Timers.h"
 #include "src/common/Util.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Bitmaps.h"
+#include "src/dialogs/Teclas.h"
 
 namespace kel::dialogos {
 
@@ -22,9 +21,6 @@ Qt::Alignment alinhamentoQt(Alinhamento a) {
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
-
-namespace {
-
 
 QString linhasQt(const std::string& s) {
     QString t = gui::paraQt(s);
@@ -38,27 +34,11 @@ std::string linhasCp(const QString& s) {
     return gui::deQt(t);
 }
 
+namespace {
+
 QString css(Cor c) { return QStringLiteral("rgb(%1, %2, %3)").arg(c.r).arg(c.g).arg(c.b); }
 
-bool ehDescendente(const QWidget* w, const QWidget* ancestral) {
-    for (const QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (p == ancestral) return true;
-    return false;
-}
-
 }  // namespace
-
-QFont fonte(const std::string& cNome, int nAltura, bool lNegrito) {
-    QFont f(gui::paraQt(cNome));
-    f.setPixelSize(nAltura);
-    f.setBold(lNegrito);
-    if (cNome == "Arial Black") f.setWeight(QFont::Black);
-    if (cNome.find("Console") != std::string::npos || cNome.find("Courier") != std::string::npos)
-        f.setStyleHint(QFont::TypeWriter);
-    else
-        f.setStyleHint(QFont::SansSerif);
-    return f;
-}
 
 int teclaVirtual(const QKeyEvent& e) {
     const int k = e.key();
@@ -256,7 +236,10 @@ void Entrada::gravaVariavel() {
             else if (c == (virgulaDecimal ? ',' : '.'))
                 limpo += '.';
         }
-        **n = std::strtod(limpo.c_str(), nullptr);
+        // the process locale's decimal mark plays no part: the point is the mark here
+        double v = 0;
+        std::from_chars(limpo.data(), limpo.data() + limpo.size(), v);
+        **n = v;
     } else if (auto* t = std::get<std::string*>(var_)) {
         const std::string s = gui::deQt(text());
         *t = tamanho_ > 0 ? PadR(s, static_cast<std::size_t>(tamanho_)) : s;
@@ -326,158 +309,4 @@ void Entrada::focusOutEvent(QFocusEvent* e) {
     }
 }
 
-// ---------------------------------------------------------------- Dialogo
-
-Dialogo::Dialogo(const std::string& cModelo, QWidget* pai) : QDialog(pai), nome_(cModelo) {
-    const ModeloDialogo* m = modelo(cModelo);
-    if (!m) throw std::runtime_error("modelo de diálogo desconhecido: " + cModelo);
-    setObjectName(QString::fromStdString(cModelo));
-    setWindowTitle(gui::paraQt(m->titulo));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(m->largura, m->altura);
-    for (const ControleModelo& c : m->controles) {
-        QWidget* w = nullptr;
-        switch (c.tipo) {
-            case TipoControle::Texto: {
-                auto* t = new Texto(this);
-                t->setTexto(c.texto);
-                t->setAlignment(alinhamentoQt(c.alinhamento));
-                t->setWordWrap(true);
-                w = t;
-                break;
-            }
-            case TipoControle::Grupo: w = new QGroupBox(linhasQt(c.texto), this); break;
-            case TipoControle::Botao: {
-                auto* b = new Botao(this);
-                b->setTexto(c.texto);
-                if (!c.bitmap.empty()) b->setBitmap(c.bitmap, c.textoAoLado);
-                w = b;
-                break;
-            }
-            case TipoControle::Entrada: {
-                auto* e = new Entrada(this);
-                e->setText(linhasQt(c.texto));
-                e->setAlignment(alinhamentoQt(c.alinhamento));
-                w = e;
-                break;
-            }
-            case TipoControle::Grade: w = new Grade(this); break;
-            case TipoControle::Imagem: w = new Imagem(this); break;
-        }
-        w->setObjectName(QString::number(c.id));
-        w->setProperty("kelId", c.id);
-        w->setGeometry(c.x, c.y, c.w, c.h);
-    }
-}
-
-void Dialogo::setTitulo(const std::string& cTitulo) { setWindowTitle(gui::paraQt(cTitulo)); }
-
-void Dialogo::setFonte(const QFont& f) {
-    setFont(f);
-    for (QWidget* w : findChildren<QWidget*>()) w->setFont(f);
-}
-
-QWidget* Dialogo::controle(int nId) const {
-    return findChild<QWidget*>(QString::number(nId), Qt::FindDirectChildrenOnly);
-}
-
-namespace {
-template <class T>
-T* deTipo(const Dialogo* d, int nId) {
-    auto* t = dynamic_cast<T*>(d->controle(nId));
-    if (!t) throw std::runtime_error("controle " + std::to_string(nId) + " ausente em " + d->nomeModelo());
-    return t;
-}
-}  // namespace
-
-Texto* Dialogo::texto(int nId) const { return deTipo<Texto>(this, nId); }
-Botao* Dialogo::botao(int nId) const { return deTipo<Botao>(this, nId); }
-Entrada* Dialogo::entrada(int nId) const { return deTipo<Entrada>(this, nId); }
-Grade* Dialogo::grade(int nId) const { return deTipo<Grade>(this, nId); }
-Imagem* Dialogo::imagem(int nId) const { return deTipo<Imagem>(this, nId); }
-QGroupBox* Dialogo::grupo(int nId) const { return deTipo<QGroupBox>(this, nId); }
-
-int Dialogo::executa(bool lCentrado) {
-    if (lCentrado) {
-        QScreen* s = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-        if (s) move(s->geometry().center() - QPoint(width() / 2, height() / 2));
-    }
-    tornaTopo(this);
-    return exec();
-}
-
-void Dialogo::registraTempo() { SETACAOTEMPOTERMINARTRANSACAO(acaoFecharPorTempo(this)); }
-bool Dialogo::fechadoPorTempo() const { return dialogos::fechadoPorTempo(this); }
-
-void Dialogo::vigiaTeclas() {
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w->window() == this) w->installEventFilter(this);
-}
-
-void Dialogo::showEvent(QShowEvent* e) {
-    vigiaTeclas();
-    if (aoMostrar) aoMostrar();
-    QDialog::showEvent(e);
-    activateWindow();
-}
-
-bool Dialogo::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return false;
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w->window() != this) return false;
-    auto* k = static_cast<QKeyEvent*>(e);
-    const int vk = teclaVirtual(*k);
-    if (!vk) return false;
-    const Qt::KeyboardModifiers mods = k->modifiers();
-    QPointer<Dialogo> eu(this);
-    // the control that has the key (the grid, not its viewport)
-    for (QWidget* c = w; c && c != this; c = c->parentWidget()) {
-        AoTeclar* h = nullptr;
-        if (auto* g = dynamic_cast<Grade*>(c)) h = &g->aoTeclar;
-        if (auto* en = dynamic_cast<Entrada*>(c)) h = &en->aoTeclar;
-        if (h) {
-            if (*h && (*h)(vk, mods)) return true;
-            break;
-        }
-    }
-    if (!eu) return true;
-    return aoTeclar && aoTeclar(vk, mods);
-}
-
-std::function<void()> acaoFecharPorTempo(QDialog* d) {
-    QPointer<QDialog> p(d);
-    return [p] {
-        if (!p) return;
-        p->setProperty("kelFechadoPorTempo", true);
-        // a modal window over it runs its own loop: the dialog's loop ends only after it
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* acima = qobject_cast<QDialog*>(w);
-            if (acima && acima->isVisible() && ehDescendente(acima, p)) {
-                acima->setProperty("kelFechadoPorTempo", true);
-                acima->reject();
-            }
-        }
-        if (p) p->reject();
-    };
-}
-
-bool fechadoPorTempo(const QDialog* d) { return d && d->property("kelFechadoPorTempo").toBool(); }
-
-void tornaTopo(QWidget* w) {
-    if (!w) return;
-    if (!w->isVisible() && !(w->windowFlags() & Qt::WindowStaysOnTopHint))
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (w->isVisible()) {
-        w->raise();
-        w->activateWindow();
-    }
-}
-
 }  // namespace kel::dialogos
-
-namespace kel {
-
-void FORCAJANELAAPARECER(QWidget* oJanela) { dialogos::tornaTopo(oJanela); }
-
-}  // namespace kel

@@ -9,17 +9,13 @@
 #include <QTest>
 
 #include "platform/gui/PonteQt.h"
-#include "src/app/Timers.h"
+#include "src/dialogs/Controles.h"
 #include "src/dialogs/Teclas.h"
+#include "src/dialogs/TempoTransacao.h"
 
 namespace kel::dialogos::teste {
 
 namespace {
-
-std::string cp(QString s) {
-    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return gui::deQt(s);
-}
 
 struct TeclaQt {
     Qt::Key k = Qt::Key_unknown;
@@ -67,10 +63,10 @@ QWidget* controle(QWidget* janela, int nId) {
 
 std::string texto(QWidget* janela, int nId) {
     QWidget* w = controle(janela, nId);
-    if (auto* l = qobject_cast<QLabel*>(w)) return cp(l->text());
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) return cp(b->text());
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return cp(e->text());
-    if (auto* g = qobject_cast<QGroupBox*>(w)) return cp(g->title());
+    if (auto* l = qobject_cast<QLabel*>(w)) return linhasCp(l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return linhasCp(b->text());
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return linhasCp(e->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return linhasCp(g->title());
     return {};
 }
 

@@ -1,8 +1,15 @@
 // The operator dialogs seen from the core: plain C++, Windows-1252 text in and out, no Qt.
-// Every function runs a modal dialog on the GUI thread (a kel::gui::Aplicacao must exist).
+// Each modal dialog goes through the installed implementation of `Dialogos` (the program
+// installs the Qt one, src/dialogs/OperadorQt.h; tests install a recorded operator). Without
+// one nothing is chosen (0, false, nothing shown) and a line goes to standard error; the wait
+// box still runs its action.
+// Thread: GUI thread only; every dialog is modal and returns when it is closed (the
+// transaction time-out closes it as left without a choice). Failure: leaving a dialog is an
+// answer (0, false), never an error; an exception of the wait box's action passes through.
 #pragma once
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -41,6 +48,8 @@ void COPIAPARACLIPBOARD(const std::string& cTexto = "");
 bool ACESSOVALIDO(const std::string& cTitulo, const std::string& cSenha);
 
 namespace detail {
+// The shop logo's file: "logo.jpg" in the current folder, whatever its letter case.
+std::string arquivoLogo();
 // Shows the caption-less wait box with the lines, runs `acao` once it is shown, closes it.
 void EXECUTACOMAVISO(const std::vector<std::string>& aMensagens, const std::function<void()>& acao);
 }  // namespace detail
@@ -72,6 +81,23 @@ auto EXECUTACOMAVISO(const std::vector<std::string>& aMensagens, F&& bAcao) {
         return std::move(*r);
     }
 }
+
+// The implementation behind the modal dialogs above, one member for each.
+class Dialogos {
+public:
+    virtual ~Dialogos() = default;
+    virtual double pegaValor(const std::string& cTitulo) = 0;
+    virtual int seleciona(const std::string& cTitulo, const std::string& cColuna,
+                          const std::vector<std::string>& aOpcoes) = 0;
+    virtual void mostraSaldo(const std::string& cSaldo) = 0;
+    virtual void copiaParaClipboard(const std::string& cTexto) = 0;
+    virtual bool acessoValido(const std::string& cTitulo, const std::string& cSenha) = 0;
+    // Must run `acao` exactly once.
+    virtual void executaComAviso(const std::vector<std::string>& aMensagens, const std::function<void()>& acao) = 0;
+};
+// The installed implementation; nullptr puts back the one without an operator.
+Dialogos& dialogosInstalados();
+void instalaDialogos(std::shared_ptr<Dialogos> d);
 
 // What the dialogs take from other subsystems; empty hooks use the defaults given.
 struct GanchosDialogos {

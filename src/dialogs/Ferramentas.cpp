@@ -1,5 +1,7 @@
-// The operator toolkit: amount entry, option list, balance, yes/no, hot keys, logo,
-// clipboard, folder picker and wait box.
+// The operator toolkit: amount entry, option list, balance, hot keys, logo, clipboard,
+// folder picker and wait box.
+#include "src/dialogs/Ferramentas.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -13,21 +15,17 @@
 
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/PonteQt.h"
-#include "src/common/Alertas.h"
-#include "src/common/Hash.h"
-#include "src/common/Paths.h"
 #include "src/common/Util.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Fontes.h"
+#include "src/dialogs/Grade.h"
+#include "src/dialogs/OperadorQt.h"
+#include "src/dialogs/TecladoTouch.h"
+#include "src/dialogs/Teclas.h"
 
 namespace kel {
 
 using dialogos::Dialogo;
 using dialogos::Entrada;
-
-GanchosDialogos& ganchosDialogos() {
-    static GanchosDialogos g;
-    return g;
-}
 
 void tocaTom(int nHz, int nMs) {
     if (const auto& t = ganchosDialogos().tom) {
@@ -37,18 +35,20 @@ void tocaTom(int nHz, int nMs) {
     if (qApp) QApplication::beep();
 }
 
-namespace {
-
-void linhaOperador(dialogos::Texto* t) {
-    t->setFont(dialogos::fonte("Arial Black", 22));
-    t->setCores(dialogos::VERMELHO, dialogos::BRANCO, true);
+void dialogos::linhaOperador(Texto* t) {
+    t->setFont(fonte("Arial Black", 22));
+    t->setCores(VERMELHO, BRANCO, true);
 }
+
+namespace {
 
 double emCentavos(double v) { return static_cast<double>(centavos(v)) / 100.0; }
 
 }  // namespace
 
-double PEGAVALOR(const std::string& cTitulo) {
+namespace dialogos::qt {
+
+double pegaValor(const std::string& cTitulo) {
     double nValor = 0;
     std::string cDigitos;
     Dialogo dlg("TELAFLUXOSCOPE");
@@ -58,8 +58,8 @@ double PEGAVALOR(const std::string& cTitulo) {
     dlg.texto(4002)->setTexto("");
     dialogos::Texto* oLinha1 = dlg.texto(5001);
     dialogos::Texto* oLinha2 = dlg.texto(5002);
-    linhaOperador(oLinha1);
-    linhaOperador(oLinha2);
+    dialogos::linhaOperador(oLinha1);
+    dialogos::linhaOperador(oLinha2);
     DEFINEIMAGEM(4014, &dlg);
 
     Entrada* oGet = dlg.entrada(4004);
@@ -119,7 +119,7 @@ double PEGAVALOR(const std::string& cTitulo) {
     return emCentavos(nValor);
 }
 
-int SELECIONA(const std::string& cTitulo, const std::string& cColuna, const std::vector<std::string>& aOpcoes) {
+int seleciona(const std::string& cTitulo, const std::string& cColuna, const std::vector<std::string>& aOpcoes) {
     Lista aLinhas;
     for (std::size_t i = 0; i < aOpcoes.size(); ++i)
         aLinhas.emplace_back(Lista{Valor(i < 9 ? std::to_string(i + 1) : std::string()), Valor(aOpcoes[i])});
@@ -166,7 +166,7 @@ int SELECIONA(const std::string& cTitulo, const std::string& cColuna, const std:
     return nEscolha;
 }
 
-void MOSTRASALDO(const std::string& cSaldo) {
+void mostraSaldo(const std::string& cSaldo) {
     Dialogo dlg("CONSULTASALDO");
     dlg.setFonte(dialogos::fonte("Arial", 15, true));
     dialogos::Texto* oTexto = dlg.texto(4001);
@@ -176,15 +176,11 @@ void MOSTRASALDO(const std::string& cSaldo) {
     dlg.executa();
 }
 
-std::vector<std::string> MONTACUPOMCONSULTA(const Mapa& hRetorno) {
-    const auto& g = ganchosDialogos().pegaUltimaMensagemConfirmacao;
-    const std::string cMensagem = g ? g() : std::string();
-    const Valor* b = hRetorno.find("Bandeira");
-    const std::string cBandeira = b ? b->texto() : std::string();
-    return {"\r\n", " CONSULTA SALDO - " + cBandeira + " \r\n", "\r\n", " " + cMensagem + " \r\n", "\r\n"};
+void copiaParaClipboard(const std::string& cTexto) {
+    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(gui::paraQt(Trim(cTexto)));
 }
 
-bool MENSAGEMYESNO(const std::string& cTexto) { return MSGYESNO(cTexto, "Atenção!"); }
+}  // namespace dialogos::qt
 
 void CLICABOTAOCONFORMETECLA(int nTecla, const MapaBotoes& hBotoes, const TeclasAtalho& aTeclas,
                              Qt::KeyboardModifiers mods) {
@@ -205,29 +201,16 @@ void CLICABOTAOCONFORMETECLA(int nTecla, const MapaBotoes& hBotoes, const Teclas
     }
 }
 
-namespace {
-std::string arquivoLogo() { return paths::achaSemCaixa(paths::atual(), "logo.jpg"); }
-}  // namespace
-
-bool IMAGEMVALIDA(const std::string& cMd5) {
-    if (cMd5.empty()) return false;
-    return md5ArquivoHex(arquivoLogo()) == cMd5;
-}
-
 dialogos::Imagem* DEFINEIMAGEM(int nId, Dialogo* oDlg) {
     dialogos::Imagem* oImg = oDlg->imagem(nId);
     const auto& g = ganchosDialogos().pegaMd5Imagem;
-    const std::string arquivo = arquivoLogo();
+    const std::string arquivo = detail::arquivoLogo();
     std::error_code ec;
     if (std::filesystem::is_regular_file(arquivo, ec) && IMAGEMVALIDA(g ? g() : std::string()) &&
         oImg->carregaArquivo(arquivo))
         return oImg;
     oImg->carregaRecurso("IMAGEMPADRAO");
     return oImg;
-}
-
-void COPIAPARACLIPBOARD(const std::string& cTexto) {
-    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(gui::paraQt(Trim(cTexto)));
 }
 
 void PESQUISAPASTA(std::string& cPasta, Entrada* oGet, const std::string& cDescricao) {
@@ -247,7 +230,7 @@ void PESQUISAPASTA(std::string& cPasta, Entrada* oGet, const std::string& cDescr
     if (oGet) oGet->atualiza();
 }
 
-namespace detail {
+namespace dialogos::qt {
 
 namespace {
 class CaixaAviso : public QDialog {
@@ -269,7 +252,7 @@ protected:
 };
 }  // namespace
 
-void EXECUTACOMAVISO(const std::vector<std::string>& aMensagens, const std::function<void()>& acao) {
+void executaComAviso(const std::vector<std::string>& aMensagens, const std::function<void()>& acao) {
     CaixaAviso caixa;
     caixa.setObjectName("CaixaEspera");
     caixa.setProperty("kelEscFecha", false);
@@ -298,6 +281,6 @@ void EXECUTACOMAVISO(const std::vector<std::string>& aMensagens, const std::func
     gui::processaEventos();
 }
 
-}  // namespace detail
+}  // namespace dialogos::qt
 
 }  // namespace kel

@@ -1,4 +1,7 @@
+#include "src/dialogs/Grade.h"
+
 #include <QAbstractTableModel>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -6,7 +9,6 @@
 
 #include "platform/gui/PonteQt.h"
 #include "src/common/Util.h"
-#include "src/dialogs/DialogosQt.h"
 
 namespace kel::dialogos {
 

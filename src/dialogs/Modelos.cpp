@@ -1,7 +1,7 @@
 // The dialog templates of the operator toolkit, as code (geometry in pixels).
-#include <map>
+#include "src/dialogs/Modelos.h"
 
-#include "src/dialogs/DialogosQt.h"
+#include <map>
 
 namespace kel::dialogos {
 
@@ -30,6 +30,36 @@ ControleModelo botao(int id, int x, int y, int w, int h, std::string texto, std:
     return m;
 }
 
+// The taller transaction screen: line 1 holds two lines, and a hidden second data field exists.
+ModeloDialogo telaFluxoAlta(ModeloDialogo m) {
+    m.nome = "TELAFLUXOSCOPE2";
+    constexpr int kMais = 8;
+    m.altura += kMais;
+    int nTopoLinha1 = 0, nFimLinha1 = 0;
+    for (const auto& ct : m.controles)
+        if (ct.id == 5001) {
+            nTopoLinha1 = ct.y;
+            nFimLinha1 = ct.y + ct.h;
+        }
+    ControleModelo dados2;
+    for (auto& ct : m.controles) {
+        if (ct.id == 5001)
+            ct.h += kMais;
+        else if (ct.id == 4009)
+            ct.h += kMais;
+        else if (ct.y >= nFimLinha1)
+            ct.y += kMais;
+        else if (ct.y > nTopoLinha1)
+            ct.y += kMais;
+        if (ct.id == 4004) {
+            dados2 = ct;
+            dados2.id = 4005;
+        }
+    }
+    m.controles.push_back(dados2);
+    return m;
+}
+
 std::map<std::string, ModeloDialogo> iniciais() {
     std::map<std::string, ModeloDialogo> m;
     // The transaction screen (amount entry; the Scope flow reuses it).
@@ -47,6 +77,25 @@ std::map<std::string, ModeloDialogo> iniciais() {
                                botao(6002, 118, 290, 250, 38, "ENCERRAR -- [F11]", "M_EXIT", true),
                                c(5002, T::Texto, 8, 336, 470, 30, "", A::Centro),
                            }};
+    m["TELAFLUXOSCOPE2"] = telaFluxoAlta(m["TELAFLUXOSCOPE"]);
+    // The Scope flow's try-again question after an operation that was not approved.
+    m["MENSAGEMYESNO"] = {"MENSAGEMYESNO", "Transação não aprovada!", 440, 230,
+                          {
+                              c(5000, T::Grupo, 8, 8, 424, 160, "Mensagem:"),
+                              c(5001, T::Texto, 20, 30, 400, 90, "", A::Centro),
+                              c(5002, T::Texto, 20, 128, 400, 30, "DESEJA TENTAR NOVAMENTE ?", A::Centro),
+                              c(150, T::Botao, 110, 178, 100, 40, "&Sim"),
+                              c(160, T::Botao, 230, 178, 100, 40, "&Não"),
+                          }};
+    // The bill payment's brand list.
+    m["SELECIONABANDEIRA"] = {"SELECIONABANDEIRA", "Selecione", 600, 460,
+                              {
+                                  c(101, T::Grade, 8, 8, 584, 340),
+                                  c(4002, T::Texto, 8, 352, 584, 24),
+                                  botao(6001, 8, 384, 186, 60, "Seleciona", "OK", true),
+                                  botao(6002, 206, 384, 186, 60, "   Código de Barras", "CODBARRAS", true),
+                                  botao(6003, 404, 384, 188, 60, "Sair", "CANCEL", true),
+                              }};
     m["SELECIONAR"] = {"SELECIONAR", "", 560, 400,
                        {
                            c(101, T::Grade, 8, 8, 544, 330),

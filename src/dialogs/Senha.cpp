@@ -1,8 +1,11 @@
 // The password prompt. The entry is masked, never logged, and compared in constant time.
+#include "src/dialogs/Senha.h"
+
 #include "src/common/Alertas.h"
 #include "src/common/Hash.h"
 #include "src/common/Util.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Fontes.h"
+#include "src/dialogs/OperadorQt.h"
 
 namespace kel {
 
@@ -50,7 +53,7 @@ bool VALIDASENHA(const std::string& cSenha, const MapaControles& hControles, QDi
     return false;
 }
 
-bool ACESSOVALIDO(const std::string& cTitulo, const std::string& cSenha) {
+bool dialogos::qt::acessoValido(const std::string& cTitulo, const std::string& cSenha) {
     std::string cEntrada(kTamanhoSenha, ' ');
     Dialogo dlg("PEDESENHA");
     dlg.setTitulo(cTitulo);

@@ -1,6 +1,6 @@
 #include "src/dialogs/Teclado.h"
 
-#include <cstdlib>
+#include <charconv>
 
 #include "src/common/Util.h"
 #include "src/dialogs/Teclas.h"
@@ -8,8 +8,10 @@
 namespace kel {
 
 double valorDoBuffer(const std::string& cBuffer) {
-    // the buffer holds only digits and at most one point
-    return std::strtod(cBuffer.c_str(), nullptr);
+    // the buffer holds only digits and at most one point, whatever the process locale says
+    double v = 0;
+    std::from_chars(cBuffer.data(), cBuffer.data() + cBuffer.size(), v);
+    return v;
 }
 
 bool FWTRATAACAOTEC(const std::string& cTecla, std::string& cBuffer, bool& lPonto, bool lNumerico, double nLimite) {

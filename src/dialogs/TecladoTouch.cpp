@@ -1,10 +1,12 @@
 // The on-screen numeric keypad beside an entry field.
+#include "src/dialogs/TecladoTouch.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdlib>
 
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Dialogo.h"
 
 namespace kel {
 

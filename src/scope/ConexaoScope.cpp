@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/win/Servicos.h"
-#include "src/app/ZurivudovudEdo.h"
 #include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Instalacao.h"
@@ -19,13 +18,15 @@
 #include "src/common/Paths.h"
 #include "src/common/Relogio.h"
 #include "src/common/Util.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Dialogos.h"
+#include "src/dialogs/DialogosScope.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/scope/ComprovantesScope.h"
 #include "src/scope/EstadoScope.h"
 #include "src/scope/PinPadScope.h"
 #include "src/scope/ScopeApi.h"
 #include "src/scope/ScopeRetornos.h"
+#include "src/scope/ShellScope.h"
 
 namespace kel {
 
@@ -94,40 +95,6 @@ void desfazParaRepetir() {
         SCOPERESUMEPARAM(*nEstado, "", 4, 2);
 }
 
-// The template of the try-again question.
-void registraModeloMensagemYesNo() {
-    static const bool registrado = [] {
-        using dialogos::ControleModelo;
-        using dialogos::TipoControle;
-        auto c = [](int id, TipoControle t, int x, int y, int w, int h, std::string texto) {
-            ControleModelo m;
-            m.id = id;
-            m.tipo = t;
-            m.x = x;
-            m.y = y;
-            m.w = w;
-            m.h = h;
-            m.texto = std::move(texto);
-            return m;
-        };
-        dialogos::ModeloDialogo m;
-        m.nome = "MENSAGEMYESNO";
-        m.titulo = "Transação não aprovada!";
-        m.largura = 440;
-        m.altura = 230;
-        m.controles = {c(5000, TipoControle::Grupo, 8, 8, 424, 160, "Mensagem:"),
-                       c(5001, TipoControle::Texto, 20, 30, 400, 90, ""),
-                       c(5002, TipoControle::Texto, 20, 128, 400, 30, "DESEJA TENTAR NOVAMENTE ?"),
-                       c(150, TipoControle::Botao, 110, 178, 100, 40, "&Sim"),
-                       c(160, TipoControle::Botao, 230, 178, 100, 40, "&Não")};
-        m.controles[1].alinhamento = dialogos::Alinhamento::Centro;
-        m.controles[2].alinhamento = dialogos::Alinhamento::Centro;
-        dialogos::registraModelo(std::move(m));
-        return true;
-    }();
-    (void)registrado;
-}
-
 }  // namespace
 
 bool SERVIDORSCOPECONECTADO() { return estadoConexao().conectado; }
@@ -155,7 +122,7 @@ bool INICIALIZACOMUNICACAOSCOPE() {
         e.conectado = false;
     }
     if (!ABRECONEXAOSCOPE()) {
-        SETAICONETRAY("BancoOk");
+        scope::setaIconeTray("BancoOk");
         return false;
     }
     CONFIGURASCOPE();
@@ -220,7 +187,7 @@ bool ABRESESSAOTEF() {
     auto& e = estadoConexao();
     if (CONECTARACADATRANSACAO()) {
         if (!ABRECONEXAOSCOPE()) {
-            SETAICONETRAY("BancoOk");
+            scope::setaIconeTray("BancoOk");
             return false;
         }
         EXIBEMENSAGEMNOPINPAD();
@@ -241,14 +208,14 @@ bool ABRESESSAOTEF() {
         } else {
             cErro = codigoETexto(nRet);
         }
-        SETAICONETRAY("BancoOk");
+        scope::setaIconeTray("BancoOk");
         MSGALERT(cErro, "");
         return false;
     }
     if (GETUTILIZAPINPAD() && !e.pinPadExclusivo) {
         RetornoScope nRet = scope::abrePinPadComRepeticao(e.portaPinPad);
         if (!ACAOREALIZADACOMSUCESSO(nRet)) {
-            SETAICONETRAY("BancoOk");
+            scope::setaIconeTray("BancoOk");
             EXIBEMENSAGEMDEERRO(nRet);
             FECHASESSAOTEF(0);
             return false;
@@ -335,16 +302,6 @@ bool REINICIARTRANSACAO(std::optional<int32_t> nCodigo) {
     return true;
 }
 
-bool MENSAGEMTENTARNOVAMENTE(const std::string& cTexto) {
-    registraModeloMensagemYesNo();
-    dialogos::Dialogo dlg("MENSAGEMYESNO");
-    dlg.texto(5001)->setTexto(cTexto);
-    dlg.botao(150)->setAcao([&dlg] { dlg.done(6); });
-    dlg.botao(160)->setAcao([&dlg] { dlg.done(7); });
-    dlg.aoMostrar = [&dlg] { FORCAJANELAAPARECER(&dlg); };
-    dlg.registraTempo();
-    const int nResultado = dlg.executa();
-    return nResultado == 6 && !dlg.fechadoPorTempo();
-}
+bool MENSAGEMTENTARNOVAMENTE(const std::string& cTexto) { return dialogosScope().tentarNovamente(cTexto); }
 
 }  // namespace kel

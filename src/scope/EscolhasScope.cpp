@@ -1,24 +1,17 @@
 #include "src/scope/EscolhasScope.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 #include "src/common/Alertas.h"
 #include "src/common/Util.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Dialogos.h"
+#include "src/dialogs/DialogosScope.h"
 #include "src/scope/ScopeApi.h"
 
 namespace kel {
 
 namespace {
-
-// Geometry of the wallet menu, in pixels: twice the units of the screen's design.
-constexpr int kEscala = 2;
-
-char digitoDoItem(int i) { return static_cast<char>(i < 10 ? '0' + i : 'A' + (i - 10)); }
 
 std::vector<std::string> itensMenuCarteiras() {
     std::string cBuffer(4096, ' ');
@@ -80,15 +73,16 @@ std::vector<std::pair<double, std::string>> RETORNAVALORESRECARGA(const std::str
     std::vector<std::pair<double, std::string>> aLista;
     if (cBuffer.size() < 26) return aLista;
     const int nQuantidade = std::min(static_cast<int>(static_cast<unsigned char>(cBuffer[25])), 10);
-    auto numero = [&](std::size_t nPos) { return std::atof(cBuffer.substr(nPos, 12).c_str()) / 100.0; };
+    auto numero = [&](std::size_t nPos) { return Val(cBuffer.substr(nPos, 12)) / 100.0; };
     for (int i = 0; i < nQuantidade; ++i) {
         const std::size_t nPos = 26 + 36 * static_cast<std::size_t>(i);
         if (nPos + 36 > cBuffer.size()) break;
         const Mapa h = HASHVALORRECARGA(numero(nPos), numero(nPos), numero(nPos + 12), numero(nPos + 24));
         const double nValor = h.get("nValorMinimo").numero();
-        char cTexto[32];
-        std::snprintf(cTexto, sizeof cTexto, "%.2f", nValor);
-        std::string cCentavos = cTexto;
+        // two decimals with a point whatever the process locale, then the point goes
+        char cTexto[64];
+        const auto [fim, ec] = std::to_chars(cTexto, cTexto + sizeof cTexto, nValor, std::chars_format::fixed, 2);
+        std::string cCentavos(cTexto, ec == std::errc() ? fim : cTexto);
         cCentavos.erase(std::remove(cCentavos.begin(), cCentavos.end(), '.'), cCentavos.end());
         aLista.emplace_back(nValor, cCentavos);
     }
@@ -107,67 +101,6 @@ std::optional<std::string> SELECIONAVALORRECARGA() {
     return aLista[static_cast<std::size_t>(n - 1)].second;
 }
 
-int MENUCARTEIRASDIGITAIS() {
-    const std::vector<std::string> aItens = itensMenuCarteiras();
-    const int n = static_cast<int>(aItens.size());
-
-    dialogos::ModeloDialogo m;
-    m.nome = "MENUCARTEIRASDIGITAIS";
-    m.titulo = "Selecione";
-    m.largura = 245 * kEscala;
-    m.altura = 165 * kEscala;
-    auto controle = [](int id, dialogos::TipoControle t, int linha, int coluna, int w, int h, std::string texto) {
-        dialogos::ControleModelo c;
-        c.id = id;
-        c.tipo = t;
-        c.x = coluna * kEscala;
-        c.y = linha * kEscala;
-        c.w = w * kEscala;
-        c.h = h * kEscala;
-        c.texto = std::move(texto);
-        return c;
-    };
-    m.controles.push_back(controle(100, dialogos::TipoControle::Grupo, 1, 4, 113, 14 + 20 * n, ""));
-    for (int i = 1; i <= n; ++i)
-        m.controles.push_back(controle(100 + i, dialogos::TipoControle::Botao, 20 * i - 9, 10, 100, 15,
-                                       aItens[static_cast<std::size_t>(i - 1)] + " -- [" + digitoDoItem(i) + "]"));
-    auto encerrar = controle(200, dialogos::TipoControle::Botao, 20 * n + 21, 4, 112, 15, "ENCERRAR -- [F11]");
-    encerrar.bitmap = "M_EXIT";
-    encerrar.textoAoLado = true;
-    m.controles.push_back(encerrar);
-    dialogos::registraModelo(m);
-
-    int nEscolha = 0;
-    dialogos::Dialogo dlg("MENUCARTEIRASDIGITAIS");
-    dlg.setFonte(dialogos::fonte("Arial", 16, true));
-    for (int i = 1; i <= n; ++i)
-        dlg.botao(100 + i)->setAcao([&dlg, &nEscolha, i] {
-            nEscolha = i;
-            dlg.accept();
-        });
-    dlg.botao(200)->setAcao([&dlg] { dlg.reject(); });
-    dlg.aoTeclar = [&](int vk, Qt::KeyboardModifiers) {
-        if (vk == VK_F11) {
-            dlg.reject();
-            return true;
-        }
-        int c = vk;
-        if (vk >= VK_NUMPAD0 + 1 && vk <= VK_NUMPAD0 + 9) c = '1' + (vk - VK_NUMPAD0 - 1);
-        for (int i = 1; i <= n; ++i)
-            if (c == digitoDoItem(i)) {
-                nEscolha = i;
-                dlg.accept();
-                return true;
-            }
-        return false;
-    };
-    // as tall as its buttons, centred
-    QWidget* oEncerrar = dlg.botao(200);
-    dlg.setFixedHeight(oEncerrar->geometry().bottom() + 40);
-    dlg.registraTempo();
-    const int r = dlg.executa(true);
-    if (r != QDialog::Accepted || dlg.fechadoPorTempo()) return 0;
-    return nEscolha;
-}
+int MENUCARTEIRASDIGITAIS() { return dialogosScope().menuCarteiras(itensMenuCarteiras()); }
 
 }  // namespace kel

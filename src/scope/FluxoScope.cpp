@@ -1,22 +1,16 @@
 #include "src/scope/FluxoScope.h"
 
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QPointer>
-#include <QScreen>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
-#include "platform/gui/Aplicacao.h"
-#include "platform/gui/PonteQt.h"
-#include "src/app/Timers.h"
-#include "src/app/ZurivudovudEdo.h"
 #include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Paths.h"
 #include "src/common/Relogio.h"
 #include "src/common/Util.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Dialogos.h"
+#include "src/dialogs/TelaFluxo.h"
 #include "src/scope/ComprovantesScope.h"
 #include "src/scope/ConexaoScope.h"
 #include "src/scope/EscolhasScope.h"
@@ -24,81 +18,19 @@
 #include "src/scope/QrCode.h"
 #include "src/scope/ScopeApi.h"
 #include "src/scope/ScopeRetornos.h"
+#include "src/scope/ShellScope.h"
 
 namespace kel {
 
 namespace {
-
-using dialogos::Dialogo;
-
-// The flow's module state: the open dialog's buttons and the cancel request.
-struct EstadoFluxo {
-    MapaBotoes hBotoes;
-    bool lCancelar = false;
-};
-
-EstadoFluxo& fluxo() {
-    static EstadoFluxo e;
-    return e;
-}
-
-const char* const kModeloAlto = "TELAFLUXOSCOPE2";
-
-// The taller template: line 1 holds two lines, and a hidden second data field exists.
-void registraModeloAlto() {
-    static const bool feito = [] {
-        const dialogos::ModeloDialogo* base = dialogos::modelo("TELAFLUXOSCOPE");
-        if (!base) return false;
-        dialogos::ModeloDialogo m = *base;
-        m.nome = kModeloAlto;
-        constexpr int kMais = 8;
-        m.altura += kMais;
-        int nTopoLinha1 = 0, nFimLinha1 = 0;
-        for (const auto& c : m.controles)
-            if (c.id == 5001) {
-                nTopoLinha1 = c.y;
-                nFimLinha1 = c.y + c.h;
-            }
-        dialogos::ControleModelo dados2;
-        for (auto& c : m.controles) {
-            if (c.id == 5001)
-                c.h += kMais;
-            else if (c.id == 4009)
-                c.h += kMais;
-            else if (c.y >= nFimLinha1)
-                c.y += kMais;
-            else if (c.y > nTopoLinha1)
-                c.y += kMais;
-            if (c.id == 4004) {
-                dados2 = c;
-                dados2.id = 4005;
-            }
-        }
-        m.controles.push_back(dados2);
-        dialogos::registraModelo(std::move(m));
-        return true;
-    }();
-    (void)feito;
-}
 
 // A yes/no box whose default answer is No.
 bool perguntaNaoSim(const std::string& cTexto, const std::string& cTitulo) {
     return alertas().mostra(Caixa{Icone::Pergunta, cTitulo, cTexto, {"Não", "Sim"}}) == 1;
 }
 
-void linhaOperador(dialogos::Texto* t) {
-    t->setFont(dialogos::fonte("Arial Black", 22));
-    t->setCores(dialogos::VERMELHO, dialogos::BRANCO, true);
-}
-
-void clicaSeExiste(const char* cBotao) {
-    if (const auto* p = fluxo().hBotoes.find(cBotao))
-        if (QAbstractButton* b = p->data()) b->click();
-}
-
-// The QR-code payment wait (state 0xFCF3), inside the transaction dialog.
-void OBTEMQRCODEAGUARDANDOPAGAMENTO(Dialogo* oDlg, QGroupBox* oGrupo) {
-    auto& f = fluxo();
+// The QR-code payment wait (state 0xFCF3), inside the transaction screen.
+void OBTEMQRCODEAGUARDANDOPAGAMENTO(TelaFluxo& oTela) {
     std::string cBuffer(1024, ' ');
     SCOPEOBTEMCAMPOEXT3(SCOPEOBTEMHANDLE(9).value_or(0), 0, 0, 0, 0x20, 0, cBuffer);
     const std::string cTexto = scope::textoDoBuffer(cBuffer);
@@ -106,22 +38,7 @@ void OBTEMQRCODEAGUARDANDOPAGAMENTO(Dialogo* oDlg, QGroupBox* oGrupo) {
     // QRCODE removes the earlier file first: a failure shows no code at all, never an old one
     const bool lGerado = !cTexto.empty() && QRCODE(cTexto, cArquivo) == 0;
     if (!lGerado) std::remove(cArquivo.c_str());
-
-    const QRect g = oGrupo->geometry();
-    oDlg->setFixedWidth(oDlg->width() + 220);
-    auto* oImagem = new dialogos::Imagem(oDlg);
-    oImagem->setObjectName("ImagemQRCode");
-    oImagem->setGeometry(g.x() + g.width() + 20, g.y() + g.height() - 200, 200, 200);
-    if (lGerado) oImagem->carregaArquivo(cArquivo);
-    bool lPago = false;
-    auto* oBotao = new dialogos::Botao(oDlg);
-    oBotao->setObjectName("QRCode");
-    oBotao->setTexto("Pagto. confirmado -- [F12]");
-    oBotao->setGeometry(g.x() + g.width() + 20, g.y() + g.height() + 25, 200, 45);
-    oBotao->setAcao([&lPago] { lPago = true; });
-    oImagem->show();
-    oBotao->show();
-    f.hBotoes.set("QRCode", oBotao);
+    oTela.mostraQrCode(lGerado ? cArquivo : std::string());
 
     bool lNoPinPad = false;
     int nLado = 0;
@@ -132,18 +49,15 @@ void OBTEMQRCODEAGUARDANDOPAGAMENTO(Dialogo* oDlg, QGroupBox* oGrupo) {
         });
         lNoPinPad = true;
     }
-    // the transaction time-out ends it through the flow's cancel button
-    while (!lPago && !f.lCancelar) relogio::espera(200);
+    // the transaction time-out ends it through the screen's cancel
+    while (!oTela.qrCodePago() && !oTela.cancelamentoPedido()) relogio::espera(200);
 
     if (lNoPinPad) {
         SCOPEREMOVEQRCODEPP();
         EXIBEMENSAGEMNOPINPAD();
     }
     // the code is paid or given up: it leaves the screen
-    f.hBotoes.erase("QRCode");
-    delete oBotao;
-    delete oImagem;
-    oDlg->setFixedWidth(oDlg->width() - 220);
+    oTela.escondeQrCode();
 }
 
 }  // namespace
@@ -157,9 +71,6 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
                           std::string* pControle, int* pTipoParcelamento, const std::string& cValorTela,
                           int nParcelas, bool lParcelado, const std::string& cTipoCartao, int nOpcaoFC1D,
                           int* pVia, const std::string& cTelefone) {
-    auto& f = fluxo();
-    f = EstadoFluxo{};
-    std::string cDados(60, ' ');
     std::string cControleLocal;
     std::string& cControle = pControle ? *pControle : cControleLocal;
     int nTipoLocal = 0;
@@ -169,92 +80,44 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
     const bool lCarteiras = cTituloTransacao == "CARTEIRAS DIGITAIS";
     const bool lMaxiFrota = cTituloTransacao == "MAXIFROTA";
 
-    // the taller template when the title is part of this text
-    const bool lAlto = std::string("CARTEIRAS DIGITAIS|MAXIFROTA").find(cTituloTransacao) != std::string::npos;
-    if (lAlto) registraModeloAlto();
-    Dialogo dlg(lAlto ? kModeloAlto : "TELAFLUXOSCOPE");
-    dlg.setFonte(dialogos::fonte("Arial", 16, true));
-    dlg.setTitulo("Zurivudovud EDO -- " + cTituloTransacao);
-    DEFINEIMAGEM(4014, &dlg);
-    dlg.grupo(4009)->setTitle(gui::paraQt(cTituloTransacao));
-    dialogos::Texto* oLinha1 = dlg.texto(5001);
-    dialogos::Texto* oLinha2 = dlg.texto(5002);
-    linhaOperador(oLinha1);
-    linhaOperador(oLinha2);
-    if (lAlto) {
-        oLinha1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        dlg.controle(4005)->hide();
-    }
-    MapaLinhasOperador hLinhas;
-    hLinhas.set("MensagemOperadorLinha1", oLinha1);
-    hLinhas.set("MensagemOperadorLinha2", oLinha2);
-    dlg.texto(4002)->setTexto(cValorTela);
-
-    dialogos::Entrada* oGet = dlg.entrada(4004);
-    oGet->liga(&cDados, "@!");
-
-    dialogos::Botao* oTouch = dlg.botao(6001);
-    dialogos::Botao* oCancelar = dlg.botao(6002);
-    oCancelar->setProperty("kelCancela", true);
-    oCancelar->setAcao([&f] { f.lCancelar = true; });
-    f.hBotoes.set("Touch", oTouch);
-    f.hBotoes.set("Cancelar", oCancelar);
-
-    // the transaction time-out clicks "Cancelar" (never once the dialog is gone); every
-    // sub-dialog registers its own closing, so the flow takes the action back after each
-    QPointer<dialogos::Botao> pCancelar(oCancelar);
-    auto registraCancelar = [pCancelar] {
-        SETACAOTEMPOTERMINARTRANSACAO([pCancelar] {
-            if (pCancelar) pCancelar->click();
-        });
-    };
-    oTouch->setAcao([&] {
-        TECLADOTOUCH(oGet, &dlg, cDados);
-        registraCancelar();
-    });
-    dlg.aoTeclar = [](int vk, Qt::KeyboardModifiers mods) {
-        if (vk == VK_F11) CLICABOTAOCONFORMETECLA(vk, fluxo().hBotoes, {{VK_F11, "Cancelar", ""}}, mods);
-        if (vk == VK_F12) clicaSeExiste("QRCode");
-        return vk == VK_F11 || vk == VK_F12;
-    };
-    // closing the window is leaving it: the operation is cancelled
-    QObject::connect(&dlg, &QDialog::rejected, [&f] { f.lCancelar = true; });
-
+    AberturaTelaFluxo abertura;
+    abertura.cLegenda = "Zurivudovud EDO -- " + cTituloTransacao;
+    abertura.cTitulo = cTituloTransacao;
+    abertura.cValor = cValorTela;
+    // the taller screen when the title is part of this text
+    abertura.lLinhaDupla = std::string("CARTEIRAS DIGITAIS|MAXIFROTA").find(cTituloTransacao) != std::string::npos;
+    TelaFluxo* pTela = nullptr;
     // data typed by the operator, answered to the state the library is in now
-    oGet->validacao = [&]() -> bool {
+    abertura.validacao = [&](const std::string& cDados) -> bool {
+        TelaFluxo& oTela = *pTela;
         const RetornoScope nEstado = SCOPESTATUS();
         const std::string cTexto = Trim(cDados);
         if (!nEstado || !scope::estadoDeColeta(*nEstado) || (!lMaxiFrota && cTexto.empty())) {
             const bool lEnvia = nEstado == 0xFC29 && cTexto.empty() &&
                                 perguntaNaoSim("Deseja continuar com o campo em branco?", "Selecione");
-            registraCancelar();
+            oTela.registraTempo();
             if (!lEnvia) return false;
         }
         const RetornoScope nRet = SCOPERESUMEPARAM(*nEstado, cTexto, 4, 0);
-        cDados.assign(60, ' ');
-        oGet->atualiza();
+        oTela.limpaDado();
         if (nRet == scope::DADO_INVALIDO) {
-            oLinha2->setTexto("Entrada com dado inválido!");
+            oTela.mostraLinha2("Entrada com dado inválido!");
             relogio::espera(1000);
-            oLinha2->setTexto("");
+            oTela.mostraLinha2("");
             return false;
         }
         if (nEstado == 0xFC12) cControle = cTexto;
         if (nEstado == 0xFC0A && cTexto == "1") nTipoParcelamento = 12;
         return true;
     };
-
-    dlg.aoMostrar = [&] {
-        oLinha1->setTexto("Aguarde...");
-        oLinha2->setTexto("");
-        FORCAJANELAAPARECER(&dlg);
-    };
-    registraCancelar();
-    dlg.setModal(false);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        dlg.move(s->geometry().center() - QPoint(dlg.width() / 2, dlg.height() / 2));
-    dialogos::tornaTopo(&dlg);
-    dlg.show();
+    const std::unique_ptr<TelaFluxo> tela = abreTelaFluxo(abertura);
+    pTela = tela.get();
+    TelaFluxo& oTela = *tela;
+    oTela.mostraLinha1("Aguarde...");
+    oTela.mostraLinha2("");
+    // the transaction time-out cancels through the screen; every sub-dialog registers its own
+    // closing, so the flow takes the action back after each
+    oTela.registraTempo();
 
     // ---- the polling and collection loop (CONTROLAFLUXOSCOPE) ----
     scope::setUltimaMensagemOperador("");
@@ -277,19 +140,20 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
 
     int32_t nResultado = 0;
     for (;;) {
-        gui::processaEventos();
+        // the operator's keys and clicks, and the time-out, are served here
+        relogio::espera(0);
         const int32_t nEstado = SCOPESTATUS().value_or(scope::ERRO_GENERICO);
         if (nPassadas < 3) {
             ++nPassadas;
             lViuFCFF = lViuFCFF || nEstado == scope::COLETA_FIM;
-            if (nPassadas == 3 && !lViuFCFF) SETAICONETRAY("ScopeOk");
+            if (nPassadas == 3 && !lViuFCFF) scope::setaIconeTray("ScopeOk");
         }
         auto cancelaPedido = [&] {
             relogio::espera(200);
             SCOPERESUMEPARAM(SCOPESTATUS().value_or(scope::EM_ANDAMENTO), "", 4, 2);
             nResultado = scope::CANCELADA_PELO_OPERADOR;
         };
-        if (f.lCancelar) {
+        if (oTela.cancelamentoPedido()) {
             cancelaPedido();
             break;
         }
@@ -300,7 +164,7 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
         if (nEstado == scope::SUCESSO) {
             PEGADADOSDATRANSACAO(hRetornoTransacao, cTipoCartao);
             const std::string cConfirmacao = elemento(4);
-            oLinha1->setTexto(cConfirmacao);
+            oTela.mostraLinha1(cConfirmacao);
             scope::setUltimaMensagemConfirmacao(cConfirmacao);
             relogio::espera(nEsperaAprovado * 1000);
             nResultado = scope::SUCESSO;
@@ -311,10 +175,9 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
         std::string cLinha1 = elemento(5);
         if (lCarteiras || (lMaxiFrota && (nEstado == 0xFCC5 || nEstado == 0xFCC2)))
             cLinha1 = elemento(4) + "\r\n" + cLinha1;
-        std::string cLinha2;
-        oLinha1->setTexto(cLinha1);
-        oLinha2->setTexto(cLinha2);
-        if (f.lCancelar) {
+        oTela.mostraLinha1(cLinha1);
+        oTela.mostraLinha2("");
+        if (oTela.cancelamentoPedido()) {
             cancelaPedido();
             break;
         }
@@ -367,8 +230,8 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
                 confirma();
                 break;
             case 0xFCF3:
-                OBTEMQRCODEAGUARDANDOPAGAMENTO(&dlg, dlg.grupo(4009));
-                registraCancelar();
+                OBTEMQRCODEAGUARDANDOPAGAMENTO(oTela);
+                oTela.registraTempo();
                 confirma();
                 break;
             case 0xFCFC:
@@ -381,7 +244,7 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
                     if (config::flagS("PRN", "BanrisulCDC", "N")) aOpcoes.push_back("Parcelado CDC");
                     nBanrisul = SELECIONA("Cartão Banrisul - Selecione o Tipo de Parcelamento", "Tipo de Parcelamento",
                                           aOpcoes);
-                    registraCancelar();
+                    oTela.registraTempo();
                     if (nBanrisul == 0) {
                         cancela();
                         break;
@@ -395,7 +258,7 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
                 break;
             case 0xFC70: {
                 const int nOperadora = SELECIONAOPERADORA();
-                registraCancelar();
+                oTela.registraTempo();
                 if (nOperadora == 0) {
                     cancela();
                     break;
@@ -406,7 +269,7 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
             }
             case 0xFC2E: {
                 const std::optional<std::string> cValor = SELECIONAVALORRECARGA();
-                registraCancelar();
+                oTela.registraTempo();
                 if (!cValor) {
                     cancela();
                     break;
@@ -427,7 +290,7 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
             case 0xFCCB: {
                 const auto& g = ganchosFluxoScope().selecionaProdutos;
                 const std::string cLista = g ? g(cTituloTransacao, cValorTela) : std::string();
-                registraCancelar();
+                oTela.registraTempo();
                 if (cLista.empty()) {
                     cancela();
                     break;
@@ -504,7 +367,7 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
                     const auto& g = ganchosFluxoScope().selecionaViaReimpressao;
                     int nEscolhida = -1;
                     const bool lEscolheu = g && g(nEscolhida);
-                    registraCancelar();
+                    oTela.registraTempo();
                     if (!lEscolheu) {
                         cancela();
                         break;
@@ -517,9 +380,9 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
                 if (!scope::estadoDeColeta(nEstado)) {
                     termina(nEstado);
                 } else if (nEstado == 0xFC87 && lCarteiras) {
-                    oLinha1->setTexto("");
+                    oTela.mostraLinha1("");
                     const int nItem = MENUCARTEIRASDIGITAIS();
-                    registraCancelar();
+                    oTela.registraTempo();
                     if (nItem == 0) {
                         cancela();
                         break;
@@ -527,7 +390,7 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
                     SCOPEMENUSELECIONAITEM(nItem - 1);
                     responde("1");
                 } else {
-                    if (nEstado == 0xFC87) oLinha2->setTexto(elemento(4));
+                    if (nEstado == 0xFC87) oTela.mostraLinha2(elemento(4));
                     lDigitado = true;
                 }
                 break;
@@ -535,12 +398,10 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
         if (lFim) break;
         if (lDigitado) {
             // the operator types the datum; the data field's validation answers it
-            if (!oGet->hasFocus()) oGet->setFocus();
+            oTela.pedeDado();
             relogio::espera(200);
         }
     }
-    dlg.hide();
-    f.hBotoes.clear();
     return nResultado;
 }
 

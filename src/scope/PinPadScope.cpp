@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "src/app/ZurivudovudEdo.h"
 #include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Parametros.h"
@@ -11,6 +10,7 @@
 #include "src/common/Util.h"
 #include "src/scope/EstadoScope.h"
 #include "src/scope/ScopeRetornos.h"
+#include "src/scope/ShellScope.h"
 
 namespace kel {
 
@@ -33,7 +33,7 @@ bool abrePinPadParaCaptura() {
     if (e.pinPadExclusivo) return true;
     RetornoScope nRet = scope::abrePinPadComRepeticao(e.portaPinPad);
     if (ACAOREALIZADACOMSUCESSO(nRet)) return true;
-    SETAICONETRAY("BancoOk");
+    scope::setaIconeTray("BancoOk");
     EXIBEMENSAGEMDEERRO(nRet);
     return false;
 }
@@ -82,7 +82,7 @@ void EXIBEMENSAGEMNOPINPAD(const std::string& cTexto) {
     }
     if (e.pinPadExclusivo) nRet = SCOPEPPDISPLAY(cTexto);
     if (!ACAOREALIZADACOMSUCESSO(nRet)) {
-        SETAICONETRAY("BancoOk");
+        scope::setaIconeTray("BancoOk");
         if (nRet == scope::PP_SEM_RESPOSTA || (nRet == scope::PP_DISPLAY_NAO_PERMITIDO && e.pinPadExclusivo)) {
             for (int i = 0; i < 5 && !ACAOREALIZADACOMSUCESSO(nRet); ++i) {
                 nRet = e.pinPadExclusivo ? SCOPEPPDISPLAY(cTexto) : ABREPINPAD(e.portaPinPad);
@@ -93,7 +93,7 @@ void EXIBEMENSAGEMNOPINPAD(const std::string& cTexto) {
             EXIBEMENSAGEMDEERRO(nRet);
             return;
         }
-        SETAICONETRAY("ScopeOk");
+        scope::setaIconeTray("ScopeOk");
     }
     if (!e.pinPadExclusivo) FECHAPINPADSCOPE(cTexto);
 }

@@ -13,6 +13,7 @@
 #include "src/app/MyWindow.h"
 #include "src/app/Timers.h"
 #include "src/app/ZurivudovudEdo.h"
+#include "src/dialogs/TempoTransacao.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Parametros.h"
 #include "src/common/Relogio.h"

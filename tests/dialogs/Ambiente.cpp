@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/gui/Aplicacao.h"
+#include "src/dialogs/OperadorQt.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ public:
         app_ = std::make_unique<kel::gui::Aplicacao>(argc, argv);
         kel::gui::setCorCampoFocado(255, 255, 0);
         kel::gui::setEscFechaDialogos(false);
+        kel::instalaOperadorQt();
     }
     void TearDown() override { app_.reset(); }
 

@@ -1,4 +1,5 @@
-// The tests of the operator dialogs run with the GUI layer's application object, offscreen.
+// The tests of the operator dialogs run with the GUI layer's application object, offscreen,
+// and the Qt dialogs installed behind the plain interfaces.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,9 +11,15 @@
 #include "platform/gui/Caixas.h"
 #include "platform/gui/PonteQt.h"
 #include "platform/gui/Roteiro.h"
-#include "src/app/Timers.h"
 #include "src/dialogs/ControlesTeste.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Dialogo.h"
+#include "src/dialogs/Ferramentas.h"
+#include "src/dialogs/Grade.h"
+#include "src/dialogs/Modelos.h"
+#include "src/dialogs/OperadorQt.h"
+#include "src/dialogs/Senha.h"
+#include "src/dialogs/TecladoTouch.h"
+#include "src/dialogs/TempoTransacao.h"
 
 namespace kel::teste {
 

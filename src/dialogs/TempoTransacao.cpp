@@ -1,0 +1,35 @@
+#include "src/dialogs/TempoTransacao.h"
+
+#include <utility>
+
+namespace kel {
+
+namespace {
+
+std::function<void()>& acaoTempo() {
+    static std::function<void()> a;
+    return a;
+}
+
+std::function<void()>& paraTimer() {
+    static std::function<void()> f;
+    return f;
+}
+
+}  // namespace
+
+void SETACAOTEMPOTERMINARTRANSACAO(std::function<void()> bAcao) { acaoTempo() = std::move(bAcao); }
+
+void EXECUTAQUANDOTERMINATEMPOTERMINARTRANSACAO() {
+    if (paraTimer()) paraTimer()();
+    // taken out before it runs: a dialog that the action leads to may register its own
+    std::function<void()> acao = std::move(acaoTempo());
+    acaoTempo() = nullptr;
+    if (acao) acao();
+}
+
+namespace tempo {
+void setParaTimer(std::function<void()> f) { paraTimer() = std::move(f); }
+}  // namespace tempo
+
+}  // namespace kel
