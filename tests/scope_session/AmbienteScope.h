@@ -1,40 +1,34 @@
-// The Scope back-end in the test process: a temporary program folder with its configuration
-// and scope.ini, the simulated library loaded by the program's own loader, the tray, a fake
-// clock and waits, a recorder of the message boxes and of the VPN commands, and the
+// The Scope back-end in the test process, without Qt: a temporary program folder with its
+// configuration and scope.ini, the simulated library loaded by the program's own loader, the
+// tray icon through the shell's hook, a fake clock and waits inside which the recorded
+// operator acts, a recorder of the message boxes and of the VPN commands, and the
 // simulator's journal.
 #pragma once
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDialog>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/gui/Aplicacao.h"
-#include "platform/gui/Caixas.h"
-#include "platform/gui/PonteQt.h"
-#include "platform/gui/Roteiro.h"
 #include "platform/scope/SimuladorScope.h"
 #include "platform/win/Servicos.h"
-#include "src/app/Timers.h"
-#include "src/app/ZurivudovudEdo.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Instalacao.h"
 #include "src/common/Parametros.h"
 #include "src/common/Relogio.h"
-#include "src/dialogs/ControlesTeste.h"
+#include "src/dialogs/TempoTransacao.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/scope/ComprovantesScope.h"
 #include "src/scope/ConexaoScope.h"
 #include "src/scope/PinPadScope.h"
 #include "src/scope/ScopeApi.h"
 #include "src/scope/ScopeIni.h"
+#include "src/scope/ShellScope.h"
 #include "support/AlertasGravados.h"
-#include "support/AplicacaoTeste.h"
+#include "support/OperadorGravado.h"
 #include "support/PastaPrograma.h"
 #include "support/ServicosGravados.h"
 #include "support/TempDir.h"
@@ -44,7 +38,6 @@ namespace kel::teste {
 class AmbienteScope : public PastaPrograma {
 protected:
     void SetUp() override {
-        garanteAplicacao();
         // tef_conf.ini and the QR picture live in the current folder
         entraNaPasta();
         PastaPrograma::SetUp();
@@ -81,7 +74,7 @@ protected:
         relogio::setEspera([this](int ms) {
             esperas.push_back(ms);
             agora += ms > 0 ? ms : 1;
-            gui::processaEventos();
+            if (operador) operador->serve();
             if (aoEsperar) aoEsperar(ms);
         });
         scope::setPausa([this](int ms) {
@@ -90,29 +83,24 @@ protected:
         });
         SETACAOTEMPOTERMINARTRANSACAO();
         instalaAlertas(caixas);
-
-        restauraGanchosApp();
-        ganchosApp().validaConexaoCliente = [](bool) { return true; };
-        app::criaJanela();
-        ATIVATRAY();
+        operador = OperadorGravado::instala();
+        ganchosShellScope().setaIconeTray = [this](const std::string& c) { iconeTray = c; };
     }
 
     void TearDown() override {
         aoEsperar = nullptr;
-        app::libera();
-        restauraGanchosApp();
-        instalaAlertas(gui::alertasQt());
+        ganchosShellScope() = GanchosShellScope{};
+        instalaAlertas(nullptr);
         SETACAOTEMPOTERMINARTRANSACAO();
         scope::setPausa(nullptr);
-        relogio::setEspera([](int ms) { gui::esperaServindo(ms); });
+        relogio::setEspera(nullptr);
         relogio::setMonotonico(nullptr);
         win::instalaControleServicos(nullptr);
         ganchosPdv() = GanchosPdv{};
         ganchosPinPadScope() = GanchosPinPadScope{};
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) {
-                EXPECT_FALSE(w->isVisible()) << "left open: " << w->windowTitle().toStdString();
-            }
+        EXPECT_FALSE(operador->telaAberta()) << "the flow screen was left open";
+        operador->confere();
+        OperadorGravado::desinstala();
         EXPECT_TRUE(violacoes().empty()) << diario();
         scope::liberaBiblioteca(handle);
         unsetenv("SCOPESIM_INI");
@@ -198,12 +186,6 @@ protected:
         }
         return scope::EM_ANDAMENTO;
     }
-    // Checks that the scripted operator saw all it expected and nothing else.
-    static void confere(gui::Roteiro& r) {
-        EXPECT_TRUE(r.aguarda(3000));
-        for (const auto& f : r.falhas()) ADD_FAILURE() << f;
-    }
-
     void* handle = nullptr;
     std::shared_ptr<AlertasGravados> caixas = std::make_shared<AlertasGravados>(true);
     std::shared_ptr<ServicosGravados> servicos;
@@ -211,6 +193,8 @@ protected:
     std::vector<int> esperas, pausas;
     std::function<void()> aoPausar;
     std::function<void(int ms)> aoEsperar;  // runs inside every wait of the code under test
+    std::shared_ptr<OperadorGravado> operador;  // acts inside every wait, before aoEsperar
+    std::string iconeTray = "TudoOff";          // the tray icon the back-end set last
 };
 
 }  // namespace kel::teste

@@ -81,17 +81,17 @@ TEST_F(PinPad, RepeticoesAoMostrarTexto) {
         SCOPED_TRACE(c.cenario);
         config::grava("PRN", "ComPPAberta", c.exclusivo ? "S" : "N");
         conecta(std::string("[pinpad]\n") + c.cenario + "\n");
-        SETAICONETRAY("TudoOff");
+        iconeTray = "TudoOff";
         EXIBEMENSAGEMNOPINPAD("OLA");
         EXPECT_EQ(conta(c.exclusivo ? "ScopePPDisplay(" : "ScopePPOpenSecure("), c.chamadasPinPad) << diario();
         EXPECT_EQ(conta("ScopePPClose(\"OLA\")"), c.fecha ? 1 : 0);
         if (c.alerta) {
             ASSERT_EQ(caixas->caixas.size(), 1u);
             EXPECT_EQ(caixas->caixas[0].titulo, "Erro do Scope - código: " + std::to_string(c.alerta));
-            EXPECT_EQ(ICONETRAYATUAL(), "BancoOk");
+            EXPECT_EQ(iconeTray, "BancoOk");
         } else {
             EXPECT_TRUE(caixas->caixas.empty());
-            EXPECT_EQ(ICONETRAYATUAL(), "ScopeOk");
+            EXPECT_EQ(iconeTray, "ScopeOk");
         }
     }
     // the PIN pad not in use: nothing
@@ -151,11 +151,11 @@ TEST_F(PinPad, CapturaDeCpfECnpj) {
 TEST_F(PinPad, CapturaSemPinPadOuDesconectado) {
     conecta("[pinpad]\nconectado = nao\n");
     std::string doc(11, ' ');
-    SETAICONETRAY("TudoOff");
+    iconeTray = "TudoOff";
     EXPECT_FALSE(PINPAD_CAPTURACPFOUCNPJ(doc));
     ASSERT_EQ(caixas->caixas.size(), 1u);
     EXPECT_EQ(caixas->caixas[0].titulo, "Erro do Scope - código: 31");
-    EXPECT_EQ(ICONETRAYATUAL(), "BancoOk");
+    EXPECT_EQ(iconeTray, "BancoOk");
     EXPECT_EQ(conta("ScopePPOpenSecure("), 1) << "31 is not tried again";
 
     conecta();

@@ -7,8 +7,7 @@
 namespace kel::teste {
 namespace {
 
-using gui::dialogo;
-using dialogos::teste::clica;
+using Passo = PassoOperador::Tipo;
 
 class Sessao : public AmbienteScope {
 protected:
@@ -33,7 +32,7 @@ TEST_F(Sessao, InicioNormalSegueAOrdemDoBackEnd) {
     EXPECT_EQ(conta("ScopePPClose(\" SEJA BEM VINDO \")"), 3);
     EXPECT_TRUE(caixas->caixas.empty());
     EXPECT_TRUE(servicos->comandos.empty());
-    EXPECT_EQ(ICONETRAYATUAL(), "TudoOff") << "the supervisor sets the green icon";
+    EXPECT_EQ(iconeTray, "TudoOff") << "the supervisor sets the green icon";
 
     // a second start closes the connection before opening it again
     limpaDiario();
@@ -61,11 +60,11 @@ TEST_F(Sessao, ConexaoComFalhasEReinicioDaVpn) {
         scope::reiniciaConexao();
         servicos->comandos.clear();
         esperas.clear();
-        SETAICONETRAY("TudoOff");
+        iconeTray = "TudoOff";
         EXPECT_EQ(INICIALIZACOMUNICACAOSCOPE(), c.conecta);
         EXPECT_EQ(SERVIDORSCOPECONECTADO(), c.conecta);
         EXPECT_EQ(PEGAULTIMOERROTEF(), c.ultimoErro);
-        EXPECT_EQ(ICONETRAYATUAL(), c.conecta ? "TudoOff" : "BancoOk");
+        EXPECT_EQ(iconeTray, c.conecta ? "TudoOff" : "BancoOk");
         ASSERT_EQ(servicos->comandos.size(), 2u * c.reiniciosVpn);
         EXPECT_EQ(esperasDe(2000), c.reiniciosVpn);
         if (c.reiniciosVpn) {
@@ -91,7 +90,7 @@ TEST_F(Sessao, SemEmpresaOuSemBiblioteca) {
     EXPECT_FALSE(INICIALIZACOMUNICACAOSCOPE());
     EXPECT_EQ(textosCaixas(), std::vector<std::string>{"Configure a empresa!"});
     EXPECT_TRUE(linhas().empty()) << diario();
-    EXPECT_EQ(ICONETRAYATUAL(), "BancoOk");
+    EXPECT_EQ(iconeTray, "BancoOk");
 
     caixas->caixas.clear();
     config::grava("CNXSRV", "Empresa", config::formaTexto("0001", 8));
@@ -210,12 +209,12 @@ TEST_F(Sessao, ArquivosDeControleAntigos) {
     // a control file that cannot be deleted
     std::filesystem::create_directories(controle("preso.sc_"));
     escreve(controle("scope001.sc_"), "x");
-    SETAICONETRAY("TudoOff");
+    iconeTray = "TudoOff";
     EXPECT_FALSE(ABRESESSAOTEF());
     ASSERT_EQ(caixas->caixas.size(), 1u);
     EXPECT_EQ(caixas->caixas[0].texto,
               "Não foi possível remover arquivos de controle do TEF do C:\\\r\nCódigo do erro: " + std::to_string(EISDIR));
-    EXPECT_EQ(ICONETRAYATUAL(), "BancoOk");
+    EXPECT_EQ(iconeTray, "BancoOk");
     std::filesystem::remove(controle("preso.sc_"));
 
     // the library says so but there are none
@@ -268,7 +267,7 @@ TEST_F(Sessao, PinPadAoAbrirASessao) {
             ASSERT_EQ(caixas->caixas.size(), 1u);
             EXPECT_EQ(caixas->caixas[0].titulo, "Erro do Scope - código: " + std::to_string(c.alerta));
             EXPECT_EQ(conta("ScopeFechaSessaoTEF(0"), 1) << "the session is undone";
-            EXPECT_EQ(ICONETRAYATUAL(), "BancoOk");
+            EXPECT_EQ(iconeTray, "BancoOk");
         }
     }
 }
@@ -339,20 +338,16 @@ TEST_F(Sessao, ReiniciarPerguntaTentarNovamente) {
         servicos->comandos.clear();
         scope::setUltimaMensagemOperador(c.ultimaMensagem);
         const std::string esperado = *c.ultimaMensagem ? c.ultimaMensagem : PEGAMENSAGEMERROSCOPE(c.codigo);
-        std::string visto, pergunta;
-        gui::Roteiro op;
-        op.espera(dialogo("Transação não aprovada!", [&, botao = std::string(c.botao)](QWidget* w) {
-            visto = dialogos::teste::texto(w, 5001);
-            pergunta = dialogos::teste::texto(w, 5002);
-            if (botao.empty())
-                dialogos::teste::disparaTempo();
-            else
-                clica(w, botao == "Sim" ? 150 : 160);
-        }));
+        if (!*c.botao)
+            operador->tempoNoDialogo(Passo::MENSAGEMTENTARNOVAMENTE);
+        else
+            operador->responde(Passo::MENSAGEMTENTARNOVAMENTE, "", std::string(c.botao) == "Sim");
+        const auto antes = operador->vistos("MENSAGEMTENTARNOVAMENTE|").size();
         EXPECT_EQ(REINICIARTRANSACAO(c.codigo), c.repete);
-        confere(op);
-        EXPECT_EQ(visto, esperado);
-        EXPECT_EQ(pergunta, "DESEJA TENTAR NOVAMENTE ?");
+        operador->confere();
+        const auto perguntas = operador->vistos("MENSAGEMTENTARNOVAMENTE|");
+        ASSERT_EQ(perguntas.size(), antes + 1);
+        EXPECT_EQ(perguntas.back(), "MENSAGEMTENTARNOVAMENTE|" + esperado);
         EXPECT_EQ(servicos->comandos.size(), 2u * c.reiniciosVpn);
         EXPECT_EQ(conta("ScopeFechaSessaoTEF(0"), c.repete ? 1 : 0);
         if (!c.repete) FECHASESSAOTEF(0);
@@ -378,10 +373,9 @@ TEST_F(Sessao, ReiniciarComVariosPagamentosNaoDesfazOsAprovados) {
     ASSERT_TRUE(ABRESESSAOTEF());
     ASSERT_EQ(SCOPECOMPRACARTAODEBITO("500"), 0);
     ASSERT_EQ(conduzOperacao(), 0xFFFF);
-    gui::Roteiro op;
-    op.espera(dialogo("Transação não aprovada!", [](QWidget* w) { clica(w, 150); }));
+    operador->responde(Passo::MENSAGEMTENTARNOVAMENTE, "", 1);
     EXPECT_TRUE(REINICIARTRANSACAO(0xFFFF));
-    confere(op);
+    operador->confere();
 
     // the next run stops at 0xFC7D and the operator does not want to cancel
     ASSERT_TRUE(ABRESESSAOTEF());
