@@ -69,9 +69,7 @@ protected:
     }
     std::string qrPng() const { return dir / "QRCode.png"; }
     // The wallet menu answered with its first item.
-    void escolhePix() {
-        aoAparecer("Selecione", [](QWidget* w) { teclaNaJanela(w, '1'); });
-    }
+    void escolhePix() { operador->responde(Passo::MENUCARTEIRASDIGITAIS, "", 1); }
     int32_t vendeCarteira(RetornoTransacao& r) {
         if (SCOPECARTEIRAVIRTUALEX(0, 0) != 0) return -99;
         return PROCESSATRANSACAO(titulo::CarteirasDigitais, r, 1, nullptr, nullptr, "R$ 25,00");
@@ -82,19 +80,21 @@ TEST_F(Carteiras, PagaComQrCodeNaTelaENoPinPad) {
     prepara(cenarioCarteira("qrcode = sim\nlargura = 240\naltura = 320"));
     escolhePix();
     std::string origem, linha1;
-    quando("AGUARDANDO PAGAMENTO", [&](QWidget* w) {
-        auto* img = w->findChild<dialogos::Imagem*>("ImagemQRCode");
-        ASSERT_TRUE(img);
-        origem = img->origem();
-        linha1 = dialogos::teste::texto(w, 5001);
-        EXPECT_EQ(img->size(), QSize(200, 200));
-        EXPECT_EQ(conta("ScopePPMMFileLoad("), 1);
-        teclaNaJanela(w, VK_F12);
+    operador->noQrCode([&](OperadorGravado& o) {
+        origem = o.qrCode();
+        linha1 = o.linha1();
+        EXPECT_EQ(conta("ScopePPMMFileLoad("), 1) << "on the PIN pad before the operator can act";
+        o.pagaQrCode();
     });
     RetornoTransacao r;
     EXPECT_EQ(vendeCarteira(r), 0);
     EXPECT_EQ(origem, qrPng());
     EXPECT_EQ(linha1, "PIX\r\nAGUARDANDO PAGAMENTO");
+    EXPECT_EQ(operador->vistos("MENUCARTEIRASDIGITAIS|"),
+              std::vector<std::string>{"MENUCARTEIRASDIGITAIS|PIX;CARTEIRA SIMULADA"});
+    EXPECT_EQ(operador->vistos("EXECUTACOMAVISO|"),
+              std::vector<std::string>{"EXECUTACOMAVISO|Carregando QR Code no pinpad, aguarde..."});
+    EXPECT_EQ(operador->vistos("qrcode"), (std::vector<std::string>{"qrcode|" + qrPng(), "qrcode fim"}));
     EXPECT_EQ(respostas(), (std::vector<std::string>{"0xFC34=2500", "0xFC34=", "0xFC87=1", "0xFCF3=", "0xFC46="}));
     EXPECT_EQ(conta("ScopeMenuSelecionaItem(0)"), 1);
     // the picture went to the PIN pad at the side it can show, and left it again
@@ -115,32 +115,34 @@ TEST_F(Carteiras, PagaComQrCodeNaTelaENoPinPad) {
 TEST_F(Carteiras, EsperaDoQrCodeTerminaSemPagamento) {
     const struct {
         const char* nome;
-        std::function<void(QWidget*)> operador;
+        OperadorGravado::Acao operador;
     } casos[] = {
-        {"F11", [](QWidget* w) { teclaNaJanela(w, VK_F11); }},
-        {"tempo da transação esgotado", [](QWidget*) { dialogos::teste::disparaTempo(); }},
+        {"cancelar", [](OperadorGravado& o) { o.cancela(); }},
+        {"tempo da transação esgotado", [](OperadorGravado&) { OperadorGravado::disparaTempo(); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         prepara(cenarioCarteira("qrcode = sim\nlargura = 240\naltura = 320"));
         escolhePix();
-        quando("AGUARDANDO PAGAMENTO", c.operador);
+        operador->noQrCode(c.operador);
         RetornoTransacao r;
         EXPECT_EQ(vendeCarteira(r), -1);
         EXPECT_EQ(conta("ScopePPMMFileDelete("), 1) << "the picture leaves the PIN pad";
         EXPECT_EQ(respostas().back(), "0xFC46 cancel") << "acknowledged, then cancelled at the next pass";
         EXPECT_EQ(eventos("# CANCELADA").size(), 1u);
         EXPECT_FALSE(retorno::tem(r, retorno::IdPix));
+        EXPECT_EQ(operador->vistos("qrcode").back(), "qrcode fim") << "the code leaves the screen";
     }
 }
 
 TEST_F(Carteiras, PinPadSemFigurasFicaSoNaTela) {
     prepara(cenarioCarteira("qrcode = nao"));
     escolhePix();
-    quando("AGUARDANDO PAGAMENTO", [](QWidget* w) { teclaNaJanela(w, VK_F12); });
+    operador->noQrCode([](OperadorGravado& o) { o.pagaQrCode(); });
     RetornoTransacao r;
     EXPECT_EQ(vendeCarteira(r), 0);
     EXPECT_EQ(conta("ScopePPGetInfoEx("), 1);
+    EXPECT_TRUE(operador->vistos("EXECUTACOMAVISO|").empty()) << "no wait box";
     EXPECT_EQ(conta("ScopePPMMFileLoad("), 0) << "the code stays on the screen only";
     EXPECT_EQ(conta("ScopePPMMFileDelete("), 0);
 }
@@ -167,11 +169,9 @@ TEST_F(Carteiras, QrCodeQueNaoSaiNaoMostraFiguraAntiga) {
         }
         escolhePix();
         bool semFigura = false;
-        quando("AGUARDANDO PAGAMENTO", [&](QWidget* w) {
-            auto* img = w->findChild<dialogos::Imagem*>("ImagemQRCode");
-            semFigura = img && img->origem().empty() && img->pixmap().isNull() &&
-                        (c.pastaNoCaminho || !existe(qrPng()));
-            teclaNaJanela(w, VK_F12);
+        operador->noQrCode([&](OperadorGravado& o) {
+            semFigura = o.qrCode().empty() && (c.pastaNoCaminho || !existe(qrPng()));
+            o.pagaQrCode();
         });
         RetornoTransacao r;
         EXPECT_EQ(vendeCarteira(r), 0);
@@ -182,39 +182,24 @@ TEST_F(Carteiras, QrCodeQueNaoSaiNaoMostraFiguraAntiga) {
     }
 }
 
+// The library's items reach the menu in its order, and the operator's choice comes back
+// (the keys and buttons of the menu are the Qt dialog's own tests).
 TEST_F(Carteiras, MenuDeCarteiras) {
-    std::string menu;
-    for (int i = 1; i <= 12; ++i) menu += (i > 1 ? " | " : "") + std::string("CARTEIRA ") + std::to_string(i);
-    const struct {
-        const char* nome;
-        std::function<void(QWidget*)> operador;
-        int escolha;
-    } casos[] = {
-        {"B", [](QWidget* w) { teclaNaJanela(w, 'B'); }, 11},
-        {"numérico 3", [](QWidget* w) { teclaNaJanela(w, VK_NUMPAD0 + 3); }, 3},
-        {"D não existe, depois 9", [](QWidget* w) {
-             teclaNaJanela(w, 'D');
-             teclaNaJanela(w, '9');
-         }, 9},
-        {"F11", [](QWidget* w) { teclaNaJanela(w, VK_F11); }, 0},
-        {"botão", [](QWidget* w) { clica(w, 102); }, 2},
-        {"ENCERRAR", [](QWidget* w) { clica(w, 200); }, 0},
-        {"tempo esgotado", [](QWidget*) { dialogos::teste::disparaTempo(); }, 0},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
+    std::string menu, esperado;
+    for (int i = 1; i <= 12; ++i) {
+        menu += (i > 1 ? " | " : "") + std::string("CARTEIRA ") + std::to_string(i);
+        esperado += (i > 1 ? ";" : "") + std::string("CARTEIRA ") + std::to_string(i);
+    }
+    for (int escolha : {11, 0}) {
+        SCOPED_TRACE(escolha);
         prepara(cenarioCarteira("", "menu = " + menu + "\n"));
         ASSERT_EQ(SCOPECARTEIRAVIRTUALEX(0, 0), 0);
-        std::vector<std::string> botoes;
-        aoAparecer("Selecione", [&](QWidget* w) {
-            for (int i = 101; i <= 112; ++i) botoes.push_back(dialogos::teste::texto(w, i));
-            c.operador(w);
-        });
-        EXPECT_EQ(MENUCARTEIRASDIGITAIS(), c.escolha);
-        ASSERT_EQ(botoes.size(), 12u);
-        EXPECT_EQ(botoes[0], "CARTEIRA 1 -- [1]");
-        EXPECT_EQ(botoes[10], "CARTEIRA 11 -- [B]");
-        EXPECT_EQ(botoes[11], "CARTEIRA 12 -- [C]");
+        const auto antes = operador->vistos("MENUCARTEIRASDIGITAIS|").size();
+        operador->responde(Passo::MENUCARTEIRASDIGITAIS, "", escolha);
+        EXPECT_EQ(MENUCARTEIRASDIGITAIS(), escolha);
+        const auto vistos = operador->vistos("MENUCARTEIRASDIGITAIS|");
+        ASSERT_EQ(vistos.size(), antes + 1);
+        EXPECT_EQ(vistos.back(), "MENUCARTEIRASDIGITAIS|" + esperado);
         SCOPERESUMEPARAM(0xFE00, "", 4, 2);
     }
 }

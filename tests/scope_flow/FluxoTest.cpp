@@ -7,8 +7,6 @@
 namespace kel::teste {
 namespace {
 
-using gui::dialogo;
-
 class Fluxo : public AmbienteFluxo {};
 
 const char* const kDebito =
@@ -52,7 +50,7 @@ TEST_F(Fluxo, DebitoAprovadoComComprovantesERegistro) {
     EXPECT_EQ(conta("ScopeGetCupomEx("), 1) << "two receipt states fetch once";
     EXPECT_EQ(PEGAULTIMAMENSAGEMCONFIRMACAO(), "TRANSACAO APROVADA");
     EXPECT_EQ(PEGAULTIMAMENSAGEMOPERADOR(), "DIGITE A SENHA");
-    EXPECT_EQ(ICONETRAYATUAL(), "ScopeOk");
+    EXPECT_EQ(iconeTray, "ScopeOk");
     EXPECT_EQ(esperasDe(2000), 1) << "the approval stays on screen [PRN] TimeWaitAprovado seconds";
     EXPECT_EQ(esperasDe(500), 1);
 
@@ -71,8 +69,16 @@ TEST_F(Fluxo, DebitoAprovadoComComprovantesERegistro) {
                                                   "32", "8388608", "262144", "4194304", "524288", "2:512", "2:8192",
                                                   "3:1", "3:16384"}));
     EXPECT_EQ(conta("ScopeObtemHandle(9)"), 1);
-    EXPECT_EQ(janelaFluxo(), nullptr) << "the dialog is closed at the end";
+    EXPECT_FALSE(operador->telaAberta()) << "the screen is closed at the end";
     EXPECT_TRUE(caixas->caixas.empty());
+
+    // the screen opened with the title and the amount, "Aguarde..." until the library spoke,
+    // and line 1 showed the approval
+    const std::vector<std::string> vistos = operador->vistos();
+    ASSERT_GE(vistos.size(), 2u);
+    EXPECT_EQ(vistos[0], "abre|Zurivudovud EDO -- CARTAO DEBITO|CARTAO DEBITO|R$ 10,00");
+    EXPECT_EQ(vistos[1], "linha1|Aguarde...");
+    EXPECT_EQ(operador->vistos("linha1|").back(), "linha1|TRANSACAO APROVADA");
 }
 
 TEST_F(Fluxo, CreditoParceladoPeloEmissor) {
@@ -99,18 +105,14 @@ TEST_F(Fluxo, NegadaTerminaComOCodigoDaBiblioteca) {
     EXPECT_TRUE(r.empty());
     EXPECT_EQ(PEGAULTIMAMENSAGEMOPERADOR(), "TRANSACAO NEGADA");
     EXPECT_EQ(PEGAULTIMAMENSAGEMCONFIRMACAO(), "");
-    EXPECT_EQ(ICONETRAYATUAL(), "TudoOff") << "0xFCFF in the first passes: no green icon";
+    EXPECT_EQ(iconeTray, "TudoOff") << "0xFCFF in the first passes: no green icon";
 
     // the try-again question shows the library's message
-    gui::Roteiro op;
-    std::string visto;
-    op.espera(dialogo("Transação não aprovada!", [&](QWidget* w) {
-        visto = dialogos::teste::texto(w, 5001);
-        clica(w, 160);
-    }));
+    operador->responde(Passo::MENSAGEMTENTARNOVAMENTE, "", 0);
     EXPECT_FALSE(REINICIARTRANSACAO(0xFFFF));
-    confere(op);
-    EXPECT_EQ(visto, "TRANSACAO NEGADA");
+    operador->confere();
+    EXPECT_EQ(operador->vistos("MENSAGEMTENTARNOVAMENTE|"),
+              std::vector<std::string>{"MENSAGEMTENTARNOVAMENTE|TRANSACAO NEGADA"});
 }
 
 TEST_F(Fluxo, AprovadaSemEstadoDeColeta) {
@@ -176,7 +178,7 @@ TEST_F(Fluxo, ControleRecusadoEDigitado) {
     prepara("[operacao]\npasso = estado FC12 linha2=\"CONTROLE?\" recusa=1\npasso = aprova\n");
     ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
     std::string cControle = "999";
-    digitaQuando("CONTROLE?", "123456");
+    operador->digitaQuando("CONTROLE?", "123456");
     RetornoTransacao r;
     EXPECT_EQ(PROCESSATRANSACAO(titulo::Cancelamento, r, 1, &cControle), 0);
     EXPECT_EQ(respostas(), (std::vector<std::string>{"0xFC12=999", "0xFC12=123456"}));
@@ -187,21 +189,23 @@ TEST_F(Fluxo, DadoDigitadoInvalidoEDepoisAceito) {
     prepara("[operacao]\npasso = estado FC20 linha2=\"DIGITE O CODIGO\" valida=digitos:4\npasso = aprova\n");
     ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
     std::vector<std::string> linha2;
-    digitaQuando("DIGITE O CODIGO", "12a");
-    quando("DIGITE O CODIGO", [&](QWidget* w) {
-        EXPECT_EQ(dialogos::teste::texto(w, 4004), "") << "the field is emptied after each answer";
-        digita(w, 4004, "4321");
-        tecla(dialogos::teste::controle(w, 4004), VK_RETURN);
+    operador->digitaQuando("DIGITE O CODIGO", "12A");
+    operador->naDigitacao("DIGITE O CODIGO", [](OperadorGravado& o) {
+        EXPECT_EQ(o.dado(), std::string(60, ' ')) << "the field is emptied after each answer";
+        o.digita("4321");
     });
-    auto espera = aoEsperar;
-    aoEsperar = [&, espera](int ms) {
-        if (ms == 1000) linha2.push_back(dialogos::teste::texto(janelaFluxo(), 5002));
-        espera(ms);
+    aoEsperar = [&](int ms) {
+        if (ms == 1000) linha2.push_back(operador->linha2());
     };
     RetornoTransacao r;
     EXPECT_EQ(PROCESSATRANSACAO(titulo::CartaoDebito, r), 0);
-    EXPECT_EQ(respostas(), (std::vector<std::string>{"0xFC20=12A", "0xFC20=4321"})) << "letters typed in capitals";
-    EXPECT_EQ(linha2, std::vector<std::string>{"Entrada com dado inválido!"});
+    EXPECT_EQ(respostas(), (std::vector<std::string>{"0xFC20=12A", "0xFC20=4321"}));
+    EXPECT_EQ(linha2, std::vector<std::string>{"Entrada com dado inválido!"}) << "shown for one second";
+    const auto l2 = operador->vistos("linha2|");
+    const auto aviso = std::find(l2.begin(), l2.end(), "linha2|Entrada com dado inválido!");
+    ASSERT_NE(aviso, l2.end());
+    ASSERT_NE(aviso + 1, l2.end());
+    EXPECT_EQ(*(aviso + 1), "linha2|") << "then cleared";
 }
 
 TEST_F(Fluxo, CampoEmBrancoSoComPerguntaOuMaxiFrota) {
@@ -209,11 +213,11 @@ TEST_F(Fluxo, CampoEmBrancoSoComPerguntaOuMaxiFrota) {
             "passo = aprova\n");
     ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
     // empty at 0xFC29: asked, No keeps the field; then Yes sends it empty
-    quando("OBSERVACAO", [](QWidget* w) { tecla(dialogos::teste::controle(w, 4004), VK_RETURN); });
-    quando("OBSERVACAO", [](QWidget* w) { tecla(dialogos::teste::controle(w, 4004), VK_RETURN); });
+    operador->naDigitacao("OBSERVACAO", [](OperadorGravado& o) { o.confirma(); });
+    operador->naDigitacao("OBSERVACAO", [](OperadorGravado& o) { o.confirma(); });
     // empty elsewhere: refused without a question
-    quando("CAMPO", [](QWidget* w) { tecla(dialogos::teste::controle(w, 4004), VK_RETURN); });
-    digitaQuando("CAMPO", "X");
+    operador->naDigitacao("CAMPO", [](OperadorGravado& o) { o.confirma(); });
+    operador->digitaQuando("CAMPO", "X");
     caixas->respostas = {0, 1};  // "Não" first, then "Sim"
     RetornoTransacao r;
     EXPECT_EQ(PROCESSATRANSACAO(titulo::CartaoDebito, r), 0);
@@ -223,18 +227,16 @@ TEST_F(Fluxo, CampoEmBrancoSoComPerguntaOuMaxiFrota) {
     EXPECT_EQ(caixas->caixas[0].titulo, "Selecione");
     EXPECT_EQ(caixas->caixas[0].botoes, (std::vector<std::string>{"Não", "Sim"})) << "No is the default";
 
-    // MAXIFROTA takes an empty field, in the taller dialog with both display lines
+    // MAXIFROTA takes an empty field, in the taller screen with both display lines
     prepara("[operacao]\npasso = estado FCC5 linha1=\"MAXIFROTA\" linha2=\"KM ATUAL\"\npasso = aprova\n");
     ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
-    std::string modelo, linha1;
-    quando("KM ATUAL", [&](QWidget* w) {
-        modelo = w->objectName().toStdString();
-        linha1 = dialogos::teste::texto(w, 5001);
-        EXPECT_FALSE(dialogos::teste::controle(w, 4005)->isVisible());
-        tecla(dialogos::teste::controle(w, 4004), VK_RETURN);
+    std::string linha1;
+    operador->naDigitacao("KM ATUAL", [&](OperadorGravado& o) {
+        linha1 = o.linha1();
+        o.confirma();
     });
     EXPECT_EQ(PROCESSATRANSACAO(titulo::MaxiFrota, r), 0);
-    EXPECT_EQ(modelo, "TELAFLUXOSCOPE2");
+    EXPECT_TRUE(operador->ultimaAbertura().lLinhaDupla);
     EXPECT_EQ(linha1, "MAXIFROTA\r\nKM ATUAL");
     EXPECT_EQ(respostas(), (std::vector<std::string>{"0xFCC5="}));
 }
@@ -244,12 +246,13 @@ TEST_F(Fluxo, ParcelamentoBanrisul) {
             "passo = estado FC0B espera=1\npasso = estado FC0C espera=0\npasso = estado FC0A espera=2\n"
             "passo = aprova\n");
     ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
-    aoAparecer("Cartão Banrisul - Selecione o Tipo de Parcelamento", [](QWidget* w) {
-        EXPECT_EQ(dialogos::teste::controle<dialogos::Grade>(w, 101)->nLinhas(), 4) << "no CDC";
-        teclaNaJanela(w, '4');  // Pré-Datado
-    });
+    operador->responde(Passo::SELECIONA, "Cartão Banrisul - Selecione o Tipo de Parcelamento", 4);  // Pré-Datado
     RetornoTransacao r;
     EXPECT_EQ(PROCESSATRANSACAO(titulo::CartaoDebito, r), 0);
+    EXPECT_EQ(operador->vistos("SELECIONA|"),
+              std::vector<std::string>{"SELECIONA|Cartão Banrisul - Selecione o Tipo de Parcelamento|Tipo de Parcelamento|"
+                                       "À Vista;Parcelado com Entrada;Parcelado sem Entrada;Pré-Datado"})
+        << "no CDC";
     EXPECT_EQ(respostas(), (std::vector<std::string>{"0xFCFE=", "0xFC09=0", "0xFC09=", "0xFC0B=1", "0xFC0B=",
                                                      "0xFC0C=0", "0xFC0C=", "0xFC0A=2", "0xFC0A="}));
 }
@@ -259,21 +262,18 @@ TEST_F(Fluxo, RecargaDeCelular) {
             "passo = estado FC72\npasso = estado FC2E espera=2000\npasso = aprova\n"
             "operadoras = 12 OPERADORA A | 14 OPERADORA B | 15 OPERADORA C\nvalores = 1000 | 2000/100/0\n");
     ASSERT_EQ(SCOPERECARGACELULAR(), 0);
-    std::vector<std::string> operadoras;
-    aoAparecer("Selecione a operadora", [&](QWidget* w) {
-        auto* g = dialogos::teste::controle<dialogos::Grade>(w, 101);
-        for (int i = 1; i <= g->nLinhas(); ++i) operadoras.push_back(g->textoCelula(i, 2));
-        teclaNaJanela(w, '2');
-        // the value list comes after the operator's
-        aoAparecer("Selecione o valor", [](QWidget* v) { teclaNaJanela(v, '2'); });
-    });
-    digitaQuando("", "11");  // no phone from the caller: typed
-    digitaQuando("", "987654321");
+    operador->responde(Passo::SELECIONA, "Selecione a operadora", 2);
+    operador->digitaQuando("", "11");  // no phone from the caller: typed
+    operador->digitaQuando("", "987654321");
+    // the value list comes after the operator's
+    operador->responde(Passo::SELECIONA, "Selecione o valor", 2);
     RetornoTransacao r;
     EXPECT_EQ(PROCESSATRANSACAO(titulo::Recarga, r), 0);
-    EXPECT_EQ(operadoras, (std::vector<std::string>{"12 - OPERADORA A" + std::string(10, ' '),
-                                                    "14 - OPERADORA B" + std::string(10, ' '),
-                                                    "15 - OPERADORA C" + std::string(10, ' ')}));
+    const std::string b(10, ' ');
+    EXPECT_EQ(operador->vistos("SELECIONA|"),
+              (std::vector<std::string>{"SELECIONA|Selecione a operadora|operadora|12 - OPERADORA A" + b +
+                                            ";14 - OPERADORA B" + b + ";15 - OPERADORA C" + b,
+                                        "SELECIONA|Selecione o valor|Valores|10,00;20,00"}));
     EXPECT_EQ(respostas(), (std::vector<std::string>{"0xFC70=14", "0xFC70=", "0xFC2F=11", "0xFC72=987654321",
                                                      "0xFC2E=2000", "0xFC2E="}));
 }
@@ -295,7 +295,7 @@ TEST_F(Fluxo, EscolhaDeixadaSemResposta) {
         SCOPED_TRACE(c.nome);
         prepara(std::string("[operacao]\n") + c.passos + "\npasso = aprova\n");
         ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
-        if (*c.janela) aoAparecer(c.janela, [](QWidget* w) { clica(w, 6002); });
+        if (*c.janela) operador->responde(Passo::SELECIONA, c.janela, 0);
         RetornoTransacao r;
         EXPECT_EQ(PROCESSATRANSACAO(titulo::Recarga, r), -1);
         ASSERT_FALSE(respostas().empty());
@@ -336,31 +336,34 @@ TEST_F(Fluxo, FC7DTerminaSemChamarABiblioteca) {
 }
 
 TEST_F(Fluxo, CancelarDuranteAColeta) {
+    // the screen's cancel is its button, F11 and closing the window (the screen's own tests)
+    const auto cancela = [](OperadorGravado& o) { o.cancela(); };
+    const auto tempo = [](OperadorGravado&) { OperadorGravado::disparaTempo(); };
     const struct {
         const char* nome;
         const char* passo;
-        std::function<void(QWidget*)> operador;
+        bool aoDigitar;  // acts at the data request, else at once
+        OperadorGravado::Acao operador;
         const char* estadoCancelado;
     } casos[] = {
-        {"F11 ao digitar", "passo = estado FC20 linha2=\"DIGITE\"", [](QWidget* w) { teclaNaJanela(w, VK_F11); }, "0xFC20"},
-        {"botão ao digitar", "passo = estado FC20 linha2=\"DIGITE\"", [](QWidget* w) { clica(w, 6002); }, "0xFC20"},
-        {"F11 com a biblioteca ocupada", "passo = ocupado sempre", [](QWidget* w) { teclaNaJanela(w, VK_F11); }, "0xFE00"},
-        {"tempo esgotado ao digitar", "passo = estado FC20 linha2=\"DIGITE\"",
-         [](QWidget*) { dialogos::teste::disparaTempo(); }, "0xFC20"},
-        {"tempo esgotado com a biblioteca ocupada", "passo = ocupado sempre",
-         [](QWidget*) { dialogos::teste::disparaTempo(); }, "0xFE00"},
-        {"janela fechada", "passo = estado FC20 linha2=\"DIGITE\"", [](QWidget* w) { w->close(); }, "0xFC20"},
+        {"cancelar ao digitar", "passo = estado FC20 linha2=\"DIGITE\"", true, cancela, "0xFC20"},
+        {"cancelar com a biblioteca ocupada", "passo = ocupado sempre", false, cancela, "0xFE00"},
+        {"tempo esgotado ao digitar", "passo = estado FC20 linha2=\"DIGITE\"", true, tempo, "0xFC20"},
+        {"tempo esgotado com a biblioteca ocupada", "passo = ocupado sempre", false, tempo, "0xFE00"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         prepara(std::string("[operacao]\n") + c.passo + "\npasso = aprova\n");
         ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
-        quando("", c.operador);
+        if (c.aoDigitar)
+            operador->naDigitacao("DIGITE", c.operador);
+        else
+            operador->quando("", c.operador);
         RetornoTransacao r;
         EXPECT_EQ(PROCESSATRANSACAO(titulo::CartaoDebito, r), -1);
         EXPECT_EQ(respostas(), std::vector<std::string>{std::string(c.estadoCancelado) + " cancel"});
         EXPECT_EQ(eventos("# CANCELADA").size(), 1u);
-        EXPECT_EQ(janelaFluxo(), nullptr);
+        EXPECT_FALSE(operador->telaAberta());
     }
 }
 
@@ -369,8 +372,8 @@ TEST_F(Fluxo, TempoEsgotadoDepoisDeUmaEscolha) {
     prepara("[operacao]\npasso = estado FCFE linha2=\"BANRISUL\"\npasso = estado FC20 linha2=\"DIGITE\"\n"
             "passo = aprova\n");
     ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
-    aoAparecer("Cartão Banrisul - Selecione o Tipo de Parcelamento", [](QWidget* w) { teclaNaJanela(w, '1'); });
-    quando("DIGITE", [](QWidget*) { dialogos::teste::disparaTempo(); });
+    operador->responde(Passo::SELECIONA, "Cartão Banrisul - Selecione o Tipo de Parcelamento", 1);
+    operador->naDigitacao("DIGITE", [](OperadorGravado&) { OperadorGravado::disparaTempo(); });
     RetornoTransacao r;
     EXPECT_EQ(PROCESSATRANSACAO(titulo::CartaoDebito, r), -1);
     EXPECT_EQ(respostas().back(), "0xFC20 cancel");

@@ -137,9 +137,10 @@ public:
     }
     static void disparaTempo() { EXECUTAQUANDOTERMINATEMPOTERMINARTRANSACAO(); }
 
-    // The operator acts now (the code under test is waiting).
+    // The operator acts now (the code under test is waiting). Not while a modal box is up:
+    // the screen takes no input then.
     void serve() {
-        if (!tela_) return;
+        if (!tela_ || modal_ > 0) return;
         if (!passos_.empty() && podeDisparar(passos_.front())) {
             PassoOperador p = std::move(passos_.front());
             passos_.pop_front();
@@ -198,7 +199,14 @@ public:
     }
     void executaComAviso(const std::vector<std::string>& aMensagens, const std::function<void()>& acao) override {
         anota("EXECUTACOMAVISO|" + junta(aMensagens));
-        acao();
+        ++modal_;
+        try {
+            acao();
+        } catch (...) {
+            --modal_;
+            throw;
+        }
+        --modal_;
     }
     bool tentarNovamente(const std::string& cTexto) override {
         return dialogo(PassoOperador::Tipo::MENSAGEMTENTARNOVAMENTE, "MENSAGEMTENTARNOVAMENTE|" + cTexto, "").numero != 0;
@@ -343,6 +351,7 @@ private:
 
     int limite_;
     int semPasso_ = 0;
+    int modal_ = 0;  // wait boxes up
     std::deque<PassoOperador> passos_;
     std::vector<std::string> vistos_;
     Tela* tela_ = nullptr;
