@@ -3,57 +3,14 @@
 // run again after a failure, the wallet's second starter and the brand choice.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QPointer>
-#include <QTimer>
-#include <deque>
-
 #include "scope_session/AmbienteScope.h"
-#include "src/dialogs/DialogosQt.h"
 #include "src/pdv/VendaPdv.h"
 #include "src/scope/IniciaScope.h"
 
 namespace kel::teste {
 namespace {
 
-using dialogos::teste::clica;
-using dialogos::teste::controle;
-
-// Answers each dialog with the given title as it shows up, leaving every other window (the
-// modeless transaction dialog) alone; a watchdog closes whatever is left after 10 s.
-class Respostas {
-public:
-    Respostas() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { varre(); });
-        timer_.start();
-    }
-    void quando(const std::string& titulo, std::function<void(QWidget*)> acao) { fila_.push_back({titulo, std::move(acao)}); }
-    bool todas() const { return fila_.empty(); }
-    std::vector<std::string> vistas;
-
-private:
-    void varre() {
-        if (fila_.empty()) return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || !qobject_cast<QDialog*>(w) || w == ultima_) continue;
-            if (gui::deQt(w->windowTitle()) != fila_.front().first) continue;
-            ultima_ = w;
-            vistas.push_back(fila_.front().first);
-            auto acao = std::move(fila_.front().second);
-            fila_.pop_front();
-            QPointer<QWidget> alvo(w);
-            QTimer::singleShot(0, [alvo, acao] {
-                if (alvo) acao(alvo);
-            });
-            return;
-        }
-    }
-    std::deque<std::pair<std::string, std::function<void(QWidget*)>>> fila_;
-    QPointer<QWidget> ultima_;
-    QTimer timer_;
-    dialogos::teste::Vigia vigia_;
-};
+using Passo = PassoOperador::Tipo;
 
 class Iniciadores : public AmbienteScope {
 protected:
@@ -97,29 +54,25 @@ TEST_F(Iniciadores, DebitoComTituloPadraoRespondeAVistaECartaoD) {
     }
 }
 
-// The title names the transaction dialog; MAXIFROTA runs in the taller template.
+// The title names the transaction screen; MAXIFROTA runs in the taller one.
 TEST_F(Iniciadores, TituloDoDebitoNoDialogo) {
     struct Caso {
         const char* titulo;
         const char* legenda;
-        const char* modelo;
-    } casos[] = {{"", "Zurivudovud EDO -- CARTAO DEBITO", "TELAFLUXOSCOPE"},
-                 {"MAXIFROTA", "Zurivudovud EDO -- MAXIFROTA", "TELAFLUXOSCOPE2"},
-                 {"VALECARD", "Zurivudovud EDO -- VALECARD", "TELAFLUXOSCOPE"}};
+        bool duasLinhas;
+    } casos[] = {{"", "Zurivudovud EDO -- CARTAO DEBITO", false},
+                 {"MAXIFROTA", "Zurivudovud EDO -- MAXIFROTA", true},
+                 {"VALECARD", "Zurivudovud EDO -- VALECARD", false}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.legenda);
         prepara("[operacao]\ninicio = ScopeCompraCartaoDebito\npasso = estado FC99 linha1=\"PLACA\"\n"
                 "passo = estado FC46\npasso = aprova\n");
-        std::string modelo;
-        Respostas op;
-        op.quando(c.legenda, [&](QWidget* w) {
-            modelo = w->objectName().toStdString();
-            dialogos::teste::digita(w, 4004, "ABC1234");
-            dialogos::teste::tecla(controle(w, 4004), VK_RETURN);
-        });
+        operador->digitaQuando("", "ABC1234");
         EXPECT_TRUE(PROCESSACARTAODEDEBITOSCOPE("1000", "R$ 10,00", r, 1, c.titulo));
-        EXPECT_TRUE(op.todas());
-        EXPECT_EQ(modelo, c.modelo);
+        operador->confere();
+        EXPECT_EQ(operador->ultimaAbertura().cLegenda, c.legenda);
+        EXPECT_EQ(operador->ultimaAbertura().lLinhaDupla, c.duasLinhas);
+        EXPECT_EQ(conta("ScopeResumeParam(0xFC99, \"ABC1234\""), 1);
         FECHASESSAOTEF(1);
     }
 }
@@ -156,10 +109,9 @@ TEST_F(Iniciadores, SessaoQueNaoAbreNaoIniciaNada) {
 TEST_F(Iniciadores, FalhaNoInicioEDepoisTentarNovamente) {
     prepara("[operacao]\ninicio = ScopeCompraCartaoDebito\ncodigoInicio = FF01\n"
             "[operacao]\ninicio = ScopeCompraCartaoDebito\npasso = estado FC46\npasso = aprova\n");
-    Respostas op;
-    op.quando("Transação não aprovada!", [](QWidget* w) { clica(w, 150); });
+    operador->responde(Passo::MENSAGEMTENTARNOVAMENTE, "", 1);
     EXPECT_TRUE(PROCESSACARTAODEDEBITOSCOPE("1000", "R$ 10,00", r));
-    EXPECT_TRUE(op.todas());
+    operador->confere();
     ASSERT_GE(caixas->caixas.size(), 1u);
     EXPECT_NE(caixas->caixas[0].titulo.find("Erro do Scope"), std::string::npos);
     EXPECT_EQ(contaChamadas("ScopeAbreSessaoTEF"), 2);
@@ -169,11 +121,10 @@ TEST_F(Iniciadores, FalhaNoInicioEDepoisTentarNovamente) {
 
 TEST_F(Iniciadores, NaoAoTentarNovamenteEncerraComFalso) {
     prepara("[operacao]\ninicio = ScopeCompraCartaoCredito\npasso = ocupado 1\npasso = fim FFFF\n");
-    Respostas op;
-    op.quando("Transação não aprovada!", [](QWidget* w) { clica(w, 160); });
+    operador->responde(Passo::MENSAGEMTENTARNOVAMENTE, "", 0);
     int tipo = 0;
     EXPECT_FALSE(PROCESSACARTAODECREDITOSCOPE("1000", "R$ 10,00", r, 1, tipo, 0, false));
-    EXPECT_TRUE(op.todas());
+    operador->confere();
     EXPECT_EQ(contaChamadas("ScopeCompraCartaoCredito"), 1);
 }
 
@@ -220,29 +171,26 @@ TEST_F(Iniciadores, PagamentoDeContaComEscolhaDeBandeira) {
     configura("PRN", "Bandeiras", "001003");
     struct Caso {
         const char* nome;
-        int botao;
+        BotaoBandeira botao;
+        int linha;
         bool paga;
         const char* chamada;
     } casos[] = {
-        {"segunda linha", 6001, true, "ScopePagamento(0, 3)"},
-        {"codigo de barras", 6002, true, "ScopePagamento(0, 0)"},
-        {"sair", 6003, false, nullptr},
+        {"segunda linha", BotaoBandeira::Seleciona, 2, true, "ScopePagamento(0, 3)"},
+        {"linha que não existe", BotaoBandeira::Seleciona, 3, true, "ScopePagamento(0, 0)"},
+        {"codigo de barras", BotaoBandeira::CodigoBarras, 0, true, "ScopePagamento(0, 0)"},
+        {"sair", BotaoBandeira::Sair, 0, false, nullptr},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         prepara("[operacao]\ninicio = ScopePagamento\npasso = estado FC46\npasso = aprova\n");
-        std::vector<std::string> nomes;
-        Respostas op;
-        op.quando("Selecione", [&, botao = c.botao](QWidget* w) {
-            auto* g = controle<dialogos::Grade>(w, 101);
-            ASSERT_TRUE(g);
-            for (int i = 1; i <= g->nLinhas(); ++i) nomes.push_back(g->textoCelula(i, 2));
-            g->setLinhaAtual(2);
-            clica(w, botao);
-        });
+        const auto antes = operador->vistos("SELECIONOUBANDEIRA|").size();
+        operador->escolheBandeira(c.botao, c.linha);
         EXPECT_EQ(PAGAMENTOCONTASCOPE(r), c.paga);
-        EXPECT_TRUE(op.todas());
-        EXPECT_EQ(nomes, (std::vector<std::string>{"Visa", "Amex"}));
+        operador->confere();
+        const auto vistos = operador->vistos("SELECIONOUBANDEIRA|");
+        ASSERT_EQ(vistos.size(), antes + 1);
+        EXPECT_EQ(vistos.back(), "SELECIONOUBANDEIRA|1 Visa;3 Amex");
         int chamadas = 0;
         for (const auto& l : linhas())
             if (c.chamada && l.rfind(c.chamada, 0) == 0) ++chamadas;
