@@ -1,6 +1,7 @@
 // The top-up lists, the digital-wallet menu and the QR-code payment wait.
 #include "AmbienteFluxo.h"
 #include "src/scope/QrCode.h"
+#include "support/LocaleVirgula.h"
 #include "src/scope/ScopeRetornos.h"
 
 namespace kel::teste {
@@ -49,6 +50,22 @@ TEST(ListasDeRecarga, Valores) {
     EXPECT_EQ(h.at(0).first, "nValorMinimo");
     EXPECT_EQ(h.get("nValorMaximo").numero(), 10);
     EXPECT_EQ(h.get("nValorCusto").numero(), 2);
+}
+
+// Under a decimal-comma locale, as a shop runs, the value still goes as its cents digits.
+TEST(ListasDeRecarga, ValoresComLocaleDeVirgula) {
+    LocaleVirgula local;
+    if (!local.ativo()) GTEST_SKIP() << local.motivo();
+    std::string b(427, '\0');
+    const char* valores[] = {"000000001250", "000000000005", "000000011000"};
+    b[25] = 3;
+    for (int i = 0; i < 3; ++i) b.replace(26 + 36 * i, 36, std::string(valores[i]) + std::string(24, '0'));
+    const auto l = RETORNAVALORESRECARGA(b);
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].second, "1250");
+    EXPECT_EQ(l[1].second, "005");
+    EXPECT_EQ(l[2].second, "11000");
+    EXPECT_DOUBLE_EQ(l[0].first, 12.5);
 }
 
 class Carteiras : public AmbienteFluxo {
