@@ -1,0 +1,78 @@
+// The program's wiring: what the back-ends reach without linking the shell or Qt (the tray
+// icon, the operator's dialogs and the flow screen) is the shell's and Qt's once
+// LIGASUBSISTEMAS has run, as in MAIN.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+
+#include "platform/gui/Roteiro.h"
+#include "src/app/Ligacoes.h"
+#include "src/app/ZurivudovudEdo.h"
+#include "src/dialogs/ControlesTeste.h"
+#include "src/dialogs/Dialogos.h"
+#include "src/dialogs/DialogosScope.h"
+#include "src/dialogs/TelaFluxo.h"
+#include "src/pdv/ComunicacaoPdv.h"
+#include "src/scope/ConexaoScope.h"
+#include "src/scope/ShellScope.h"
+#include "support/AplicacaoTeste.h"
+#include "support/PastaPrograma.h"
+
+namespace kel::teste {
+namespace {
+
+class Ligacoes : public PastaPrograma {
+protected:
+    void SetUp() override {
+        garanteAplicacao();
+        PastaPrograma::SetUp();
+        criaPastasPdv();
+        restauraGanchosApp();
+        ganchosApp().validaConexaoCliente = [](bool) { return true; };
+        app::criaJanela();
+        ATIVATRAY();
+        LIGASUBSISTEMAS();
+    }
+    void TearDown() override {
+        app::libera();
+        restauraGanchosApp();
+        ganchosShellScope() = GanchosShellScope{};
+        ganchosPdv() = GanchosPdv{};
+        instalaDialogos(nullptr);
+        instalaDialogosScope(nullptr);
+        instalaTelaFluxo(nullptr);
+        PastaPrograma::TearDown();
+    }
+    static void confere(gui::Roteiro& r) {
+        EXPECT_TRUE(r.aguarda(3000));
+        for (const auto& f : r.falhas()) ADD_FAILURE() << f;
+    }
+};
+
+TEST_F(Ligacoes, BackEndChegaATrayEAoOperadorQt) {
+    EXPECT_EQ(ICONETRAYATUAL(), "TudoOff");
+    scope::setaIconeTray("ScopeOk");
+    EXPECT_EQ(ICONETRAYATUAL(), "ScopeOk");
+
+    {
+        AberturaTelaFluxo a;
+        a.cLegenda = "Zurivudovud EDO -- CARTAO DEBITO";
+        const auto tela = abreTelaFluxo(a);
+        QWidget* janela = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == "TELAFLUXOSCOPE") janela = w;
+        ASSERT_TRUE(janela) << "the Qt flow screen";
+        EXPECT_FALSE(tela->cancelamentoPedido());
+    }
+
+    gui::Roteiro r;
+    r.espera(gui::dialogo("Transação não aprovada!", [](QWidget* w) { dialogos::teste::clica(w, 150); }));
+    r.espera(gui::dialogo("Selecione o valor", [](QWidget* w) { dialogos::teste::teclaNaJanela(w, '2'); }));
+    EXPECT_TRUE(MENSAGEMTENTARNOVAMENTE("TRANSACAO NEGADA"));
+    EXPECT_EQ(SELECIONA("Selecione o valor", "Valores", {"10,00", "20,00"}), 2);
+    confere(r);
+}
+
+}  // namespace
+}  // namespace kel::teste
