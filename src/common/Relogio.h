@@ -19,7 +19,7 @@ DataHora agora();
 // Milliseconds of a monotonic clock (for time-outs and intervals).
 std::int64_t msMonotonico();
 // Waits `ms` milliseconds while serving the GUI's messages when a pump is installed
-// (otherwise a plain sleep).
+// (otherwise a plain sleep); 0 serves the messages that are waiting, once.
 void espera(int ms);
 
 // Tests: replace the clock and the wait; an empty function restores the real one.

@@ -1,5 +1,5 @@
-// The toolkit helpers that take controls (Qt side): button maps and hot keys, the shop logo
-// on a picture control and the folder picker.
+// The toolkit helpers that take controls (Qt side): button maps and hot keys, the look of
+// the operator message lines, the shop logo on a picture control and the folder picker.
 // Thread: GUI thread only. Failure: a missing or disabled button, or a missing logo, is no
 // error (nothing is pressed; the built-in picture is shown).
 #pragma once
