@@ -1,13 +1,11 @@
 #include "src/tabelas/Cdx.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+
+#include "platform/win/EscritaAtomica.h"
 
 namespace kel::dbf::cdx {
 
@@ -308,28 +306,9 @@ bool grava(const std::string& arquivo, const std::vector<TagBag>& tags, std::str
         if (erro) *erro = e.what();
         return false;
     }
-    std::string tmp = arquivo + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (erro) *erro = std::strerror(errno);
-        return false;
-    }
-    std::size_t feito = 0;
-    while (feito < dados.size()) {
-        ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (erro) *erro = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        feito += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (::rename(tmp.c_str(), arquivo.c_str()) != 0) {
-        if (erro) *erro = std::strerror(errno);
-        ::unlink(tmp.c_str());
+    auto r = win::gravaAtomico(arquivo, dados);
+    if (!r) {
+        if (erro) *erro = std::strerror(r.erro);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/win/EscritaAtomica.h"
 #include "src/common/Relogio.h"
 #include "src/tabelas/Cdx.h"
 
@@ -55,8 +56,8 @@ void poe32(char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-std::string mensagemSistema(const std::string& oque, const std::string& arquivo) {
-    return oque + " " + arquivo + ": " + std::strerror(errno);
+std::string mensagemSistema(const std::string& oque, const std::string& arquivo, int erro = errno) {
+    return oque + " " + arquivo + ": " + std::strerror(erro);
 }
 
 bool escreveTudo(int fd, const char* p, std::size_t n, off_t off) {
@@ -404,25 +405,12 @@ bool Tabela::cria(const std::string& arquivo, const Estrutura& campos, std::stri
     dados[cab - 1] = kFimCabecalho;
     dados += kFimArquivo;
 
-    std::string tmp = arquivo + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return falha(mensagemSistema("não foi possível criar", tmp));
-    bool ok = escreveTudo(fd, dados.data(), dados.size(), 0) && ::fsync(fd) == 0;
-    std::string msg = ok ? "" : mensagemSistema("erro gravando", tmp);
-    ::close(fd);
-    if (ok && ::rename(tmp.c_str(), arquivo.c_str()) != 0) {
-        ok = false;
-        msg = mensagemSistema("erro renomeando", tmp);
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return falha(msg);
-    }
-    std::string pasta = arquivo.find('/') == std::string::npos ? "." : arquivo.substr(0, arquivo.rfind('/') + 1);
-    int dfd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    auto r = win::gravaAtomico(arquivo, dados);
+    if (!r) {
+        const char* oque = r.falha == win::EtapaEscrita::Cria    ? "não foi possível criar"
+                           : r.falha == win::EtapaEscrita::Grava ? "erro gravando"
+                                                                 : "erro renomeando";
+        return falha(mensagemSistema(oque, r.temporario, r.erro));
     }
     return true;
 }
