@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/win/EscritaAtomica.h"
+#include "src/common/Data.h"
 
 namespace kel::dbf::cdx {
 
@@ -32,12 +33,6 @@ int bitsPara(std::uint64_t n) {
     int b = 1;
     while (b < 64 && (std::uint64_t{1} << b) <= n) ++b;
     return b;
-}
-
-long diaJuliano(int a, int m, int d) {
-    long y = a, mo = m, dd = d;
-    return (1461 * (y + 4800 + (mo - 14) / 12)) / 4 + (367 * (mo - 2 - 12 * ((mo - 14) / 12))) / 12 -
-           (3 * ((y + 4900 + (mo - 14) / 12) / 100)) / 4 + dd - 32075;
 }
 
 // One index (a tag, or the tag directory) as it goes into the file.
@@ -238,7 +233,7 @@ std::string chaveData(const std::string& aaaammdd) {
     for (std::size_t i = 0; ok && i < 8; ++i) ok = digito(i);
     if (ok) {
         int a = std::stoi(aaaammdd.substr(0, 4)), m = std::stoi(aaaammdd.substr(4, 2)), d = std::stoi(aaaammdd.substr(6, 2));
-        if (a > 0 && m >= 1 && m <= 12 && d >= 1 && d <= 31) v = static_cast<double>(diaJuliano(a, m, d));
+        if (a > 0 && m >= 1 && m <= 12 && d >= 1 && d <= 31) v = static_cast<double>(Data::juliano(a, m, d));
     }
     std::uint64_t bits;
     std::memcpy(&bits, &v, 8);

@@ -104,20 +104,15 @@ long long potencia10(int n) {
     return p;
 }
 
-int diasNoMes(int a, int m) {
-    static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m == 2 && ((a % 4 == 0 && a % 100 != 0) || a % 400 == 0)) return 29;
-    return d[m - 1];
-}
-
 bool leData(const std::string& bruto, Data& d) {
     d = Data{};
     if (bruto.size() < 8) return false;
     for (int i = 0; i < 8; ++i)
         if (bruto[i] < '0' || bruto[i] > '9') return false;
     int a = std::stoi(bruto.substr(0, 4)), m = std::stoi(bruto.substr(4, 2)), dia = std::stoi(bruto.substr(6, 2));
-    if (a < 1 || m < 1 || m > 12 || dia < 1 || dia > diasNoMes(a, m)) return false;
-    d = Data{a, m, dia};
+    const Data lida{a, m, dia};
+    if (!lida.valida()) return false;
+    d = lida;
     return true;
 }
 
