@@ -1,8 +1,10 @@
 // The clock and the waits, injected so that tests run the program's waits without real time.
+// Installed and read on the GUI thread (or a test's own).
 #pragma once
 #include <cstdint>
 #include <functional>
 
+#include "src/common/Restaura.h"
 #include "src/common/Valor.h"
 
 namespace kel {
@@ -21,11 +23,20 @@ std::int64_t msMonotonico();
 // Waits `ms` milliseconds while serving the GUI's messages when a pump is installed
 // (otherwise a plain sleep).
 void espera(int ms);
+// Sleeps `ms` milliseconds serving no messages: for the waits that must not let the
+// program run anything else meanwhile.
+void dorme(int ms);
 
-// Tests: replace the clock and the wait; an empty function restores the real one.
+// Replace the clock and the waits; an empty function restores the real one.
 void setAgora(std::function<DataHora()> f);
 void setMonotonico(std::function<std::int64_t()> f);
 void setEspera(std::function<void(int)> f);
+void setDorme(std::function<void(int)> f);
+// The same for a scope: what was installed before comes back when the guard ends.
+Restaura trocaAgora(std::function<DataHora()> f);
+Restaura trocaMonotonico(std::function<std::int64_t()> f);
+Restaura trocaEspera(std::function<void(int)> f);
+Restaura trocaDorme(std::function<void(int)> f);
 
 }  // namespace relogio
 }  // namespace kel

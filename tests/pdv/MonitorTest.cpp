@@ -44,12 +44,11 @@ class Monitor : public PastaPdv {
 protected:
     void SetUp() override {
         PastaPdv::SetUp();
-        monitor::setPausa(100);
+        voltas += monitor::trocaPausa(100);
         caixa = std::make_shared<Caixa>();
     }
     void TearDown() override {
         PararMonitorarDiretorio();
-        monitor::setPausa(500);
         PastaPdv::TearDown();
     }
     void inicia() { ASSERT_TRUE(MONITORARDIRETORIO(caixa, req())); }

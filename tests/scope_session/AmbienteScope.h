@@ -73,24 +73,25 @@ protected:
         scope::reiniciaConexao();
         scope::setUltimaMensagemOperador("");
         SETUTILIZAPINPAD(false);
-        ganchosPdv() = GanchosPdv{};
-        ganchosPinPadScope() = GanchosPinPadScope{};
+        voltas += troca(ganchosPdv(), GanchosPdv{});
+        voltas += troca(ganchosPinPadScope(), GanchosPinPadScope{});
         servicos = std::make_shared<ServicosGravados>();
-        win::instalaControleServicos(servicos);
-        relogio::setMonotonico([this] { return agora; });
-        relogio::setEspera([this](int ms) {
+        voltas += win::trocaControleServicos(servicos);
+        voltas += relogio::trocaMonotonico([this] { return agora; });
+        voltas += relogio::trocaEspera([this](int ms) {
             esperas.push_back(ms);
             agora += ms > 0 ? ms : 1;
             gui::processaEventos();
             if (aoEsperar) aoEsperar(ms);
         });
-        scope::setPausa([this](int ms) {
+        voltas += scope::trocaPausa([this](int ms) {
             pausas.push_back(ms);
             if (aoPausar) aoPausar();
         });
         SETACAOTEMPOTERMINARTRANSACAO();
-        instalaAlertas(caixas);
+        voltas += trocaAlertas(caixas);
 
+        voltas += guarda(ganchosApp());
         restauraGanchosApp();
         ganchosApp().validaConexaoCliente = [](bool) { return true; };
         app::criaJanela();
@@ -101,14 +102,8 @@ protected:
         aoEsperar = nullptr;
         app::libera();
         restauraGanchosApp();
-        instalaAlertas(gui::alertasQt());
         SETACAOTEMPOTERMINARTRANSACAO();
-        scope::setPausa(nullptr);
-        relogio::setEspera([](int ms) { gui::esperaServindo(ms); });
-        relogio::setMonotonico(nullptr);
-        win::instalaControleServicos(nullptr);
-        ganchosPdv() = GanchosPdv{};
-        ganchosPinPadScope() = GanchosPinPadScope{};
+        voltas.desfaz();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog*>(w)) {
                 EXPECT_FALSE(w->isVisible()) << "left open: " << w->windowTitle().toStdString();

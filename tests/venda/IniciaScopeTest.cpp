@@ -59,6 +59,7 @@ class Iniciadores : public AmbienteScope {
 protected:
     void SetUp() override {
         AmbienteScope::SetUp();
+        voltas += troca(ganchosIniciaScope(), GanchosIniciaScope{});
         configura("PRN", "TimeWaitAprovado", "0");
     }
     // A new scenario is a new library process: the back-end starts again on it.
@@ -202,7 +203,6 @@ TEST_F(Iniciadores, BandeirasDaConfiguracaoNaTabela) {
     EXPECT_EQ(OBTEMBANDEIRAS(), (std::vector<Bandeira>{{1, "Visa"}, {2, "Mastercard"}}));
     configura("PRN", "Bandeiras", "");
     EXPECT_TRUE(OBTEMBANDEIRAS().empty());
-    ganchosIniciaScope() = {};
 }
 
 TEST_F(Iniciadores, PagamentoDeContaSemBandeirasComecaComZero) {
@@ -249,7 +249,6 @@ TEST_F(Iniciadores, PagamentoDeContaComEscolhaDeBandeira) {
         EXPECT_EQ(chamadas, c.paga ? 1 : 0) << diario();
         FECHASESSAOTEF(c.paga ? 1 : 0);
     }
-    ganchosIniciaScope() = {};
 }
 
 }  // namespace
