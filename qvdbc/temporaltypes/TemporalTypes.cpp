@@ -7,6 +7,7 @@
 
 #include "qvdbc/Core.h"
 #include "src/common/Data.h"
+#include "src/common/Util.h"
 
 namespace kel {
 
@@ -82,14 +83,6 @@ const pcre2_code* tokenRegex() {
         return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPadrao), PCRE2_ZERO_TERMINATED, 0, &err, &off, nullptr);
     }();
     return re;
-}
-
-std::string zeroFill(std::int64_t v, std::size_t width) {
-    bool negative = v < 0;
-    std::string digits = std::to_string(negative ? -v : v);
-    std::size_t need = digits.size() + (negative ? 1 : 0);
-    if (need > width) return std::string(width, '*');
-    return (negative ? "-" : "") + std::string(width - need, '0') + digits;
 }
 
 // The parts of a value of each kind; a part the kind lacks is nothing.
@@ -391,12 +384,12 @@ std::string QVTemporalTypeFormatter::formatValue(const V& value, const char* kin
         auto part = partOf(value, field);
         if (!part) QVDBC_RTERRORAPI_GENERATEERROR(1, QVDBCRTERROR_SUBCODE_INVALIDARGUMENT, "format", {kind, t.rawData()});
         switch (field) {
-            case QVFORMAT_YEAR: out += zeroFill(*part, t.hasModifier(QVFORMAT_MOD_S) ? 2 : 4); break;
+            case QVFORMAT_YEAR: out += StrZero(*part, t.hasModifier(QVFORMAT_MOD_S) ? 2 : 4); break;
             case QVFORMAT_FRACTION:
                 // Short form: milliseconds; long form: the same instant as microseconds.
-                out += t.hasModifier(QVFORMAT_MOD_S) ? zeroFill(*part, 3) : zeroFill(*part * 1000, 6);
+                out += t.hasModifier(QVFORMAT_MOD_S) ? StrZero(*part, 3) : StrZero(*part * 1000, 6);
                 break;
-            default: out += t.hasModifier(QVFORMAT_MOD_Z) ? zeroFill(*part, 2) : std::to_string(*part); break;
+            default: out += t.hasModifier(QVFORMAT_MOD_Z) ? StrZero(*part, 2) : std::to_string(*part); break;
         }
     }
     return out;

@@ -81,10 +81,9 @@ bool AUTOMACAOCONFIRMOUTRANSACAO() {
 void CONCLUITRANSACAODEVENDA(const RetornoTransacao& hRetorno, const std::string& cCentavos,
                              bool lMultiplosPagamentos, bool lEnviarCampo729) {
     GRAVALOG("CONCLUINDO TRANSAÇÃO DE VENDA", "Nº controle: " + retorno::texto(hRetorno, retorno::Controle));
-    std::string status;
+    const char* status = kStatusPendenteMulti;
     if (lMultiplosPagamentos) {
         sessaoMulti() = true;
-        status = kStatusPendenteMulti;
     } else {
         const bool sessaoAntes = sessaoMulti();
         const bool decisao = lEnviarCampo729 || AUTOMACAOCONFIRMOUTRANSACAO();

@@ -219,7 +219,9 @@ std::string formataNumero(const Decimal& v, int largura, int decimais, bool* cou
         s = std::to_string(a / p);
         if (decimais > 0) {
             std::string f = std::to_string(a % p);
-            s += "." + std::string(static_cast<std::size_t>(decimais) - f.size(), '0') + f;
+            s += '.';
+            s.append(static_cast<std::size_t>(decimais) - f.size(), '0');
+            s += f;
         }
         if (u < 0) s = "-" + s;
         ok = s.size() <= static_cast<std::size_t>(largura);
