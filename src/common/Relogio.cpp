@@ -64,7 +64,6 @@ void dorme(int ms) {
 void setAgora(std::function<DataHora()> f) { fAgora() = std::move(f); }
 void setMonotonico(std::function<std::int64_t()> f) { fMono() = std::move(f); }
 void setEspera(std::function<void(int)> f) { fEspera() = std::move(f); }
-void setDorme(std::function<void(int)> f) { fDorme() = std::move(f); }
 
 Restaura trocaAgora(std::function<DataHora()> f) { return troca(fAgora(), std::move(f)); }
 Restaura trocaMonotonico(std::function<std::int64_t()> f) { return troca(fMono(), std::move(f)); }

@@ -1,5 +1,4 @@
 // The clock and the waits, injected so that tests run the program's waits without real time.
-// Installed and read on the GUI thread (or a test's own).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -31,8 +30,8 @@ void dorme(int ms);
 void setAgora(std::function<DataHora()> f);
 void setMonotonico(std::function<std::int64_t()> f);
 void setEspera(std::function<void(int)> f);
-void setDorme(std::function<void(int)> f);
-// The same for a scope: what was installed before comes back when the guard ends.
+// For a scope: the clock or one of the waits replaced (an empty function: the real one),
+// and what was installed before back when the guard ends.
 Restaura trocaAgora(std::function<DataHora()> f);
 Restaura trocaMonotonico(std::function<std::int64_t()> f);
 Restaura trocaEspera(std::function<void(int)> f);
