@@ -1,11 +1,12 @@
-# Flags for our own code: warnings are errors, narrow literals are Windows-1252 bytes.
+# Flags for our own code: all warnings (errors with KEL_WERROR), narrow literals are
+# Windows-1252 bytes.
 function(kel_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${KEL_WERROR}>:-Werror>)
   # clang takes only UTF-8 literals; it builds just the fuzz targets, which work on bytes.
   if(KEL_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
     return()
   endif()
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+  target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=WINDOWS-1252>
     $<$<COMPILE_LANGUAGE:C>:-fexec-charset=WINDOWS-1252>)
 endfunction()

@@ -57,11 +57,18 @@ std::string codifica(const Valor& v) {
             std::string t;
             for (const auto& kv : v.mapa()) {
                 if (!t.empty()) t += ',';
-                t += "\"" + escapa(kv.first) + "\":" + codifica(kv.second);
+                t += '"';
+                t += escapa(kv.first);
+                t += "\":";
+                t += codifica(kv.second);
             }
             return "{" + t + "}";
         }
-        case Valor::Tipo::Texto: return "\"" + escapa(v.texto()) + "\"";
+        case Valor::Tipo::Texto: {
+            std::string t = "\"";
+            t += escapa(v.texto());
+            return t += '"';
+        }
         case Valor::Tipo::Data: {
             const Data d = v.data();
             if (d.vazia()) return "\"\"";

@@ -3,6 +3,7 @@
 // command has one, prints what it got and, when asked, confirms or undoes the sale.
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/EscritaAtomica.h"
 #include "platform/win/Ini.h"
 #include "src/common/Texto.h"
 #include "src/pdv/ComunicacaoPdv.h"
@@ -34,16 +36,13 @@ void uso() {
 bool comResposta(const std::string& cmd) { return cmd == "CRT" || cmd == "ADM" || cmd == "CNC" || cmd == "CDP"; }
 
 void escreveAtomico(const std::string& pasta, const std::string& conteudo) {
-    const std::string tmp = pasta + "/intpos.tmp", alvo = pasta + "/intpos.001";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        std::perror(tmp.c_str());
-        std::exit(1);
-    }
-    std::fwrite(conteudo.data(), 1, conteudo.size(), f);
-    std::fclose(f);
-    if (std::rename(tmp.c_str(), alvo.c_str()) != 0) {
-        std::perror(alvo.c_str());
+    kel::win::OpcoesEscrita op;
+    op.temporario = "intpos.tmp";
+    const std::string alvo = pasta + "/intpos.001";
+    auto r = kel::win::gravaAtomico(alvo, conteudo, op);
+    if (!r) {
+        errno = r.erro;
+        std::perror(r.falha == kel::win::EtapaEscrita::Renomeia ? alvo.c_str() : r.temporario.c_str());
         std::exit(1);
     }
 }

@@ -129,11 +129,19 @@ std::string Json::writeHash(const Mapa& h) {
 
 std::string Json::quebrarLinha() const { return lQuebraLinha ? "\n" : " "; }
 
-std::string Json::getKey(const std::string& k) const { return "\"" + escapaChave(k) + "\":"; }
+std::string Json::getKey(const std::string& k) const {
+    std::string r = "\"";
+    r += escapaChave(k);
+    return r += "\":";
+}
 
 std::string Json::getValue(const Valor& x) {
     switch (x.tipo()) {
-        case Valor::Tipo::Texto: return "\"" + STRINGJSONESCAPE(x.texto(), lRetiraAcento) + "\"";
+        case Valor::Tipo::Texto: {
+            std::string r = "\"";
+            r += STRINGJSONESCAPE(x.texto(), lRetiraAcento);
+            return r += '"';
+        }
         case Valor::Tipo::Logico: return x.logico() ? "true" : "false";
         // Infinity and NaN have no JSON form.
         case Valor::Tipo::Numero:

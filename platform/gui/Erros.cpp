@@ -75,6 +75,7 @@ void protegido(const char* cOnde, const std::function<void()>& f) {
 }
 
 void setAcaoSair(std::function<void()> f) { acaoSair() = std::move(f); }
+Restaura trocaAcaoSair(std::function<void()> f) { return troca(acaoSair(), std::move(f)); }
 
 void instalaTerminacao() {
     std::set_terminate([] {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "src/common/Restaura.h"
+
 namespace kel::gui {
 
 enum class RespostaErro { Repetir, Sair, Padrao };
@@ -14,6 +16,8 @@ RespostaErro TRATAERRO(const std::string& cDescricao, const std::string& cOnde);
 // Quit runs the quit action (by default: ends the process with code 1).
 void protegido(const char* cOnde, const std::function<void()>& f);
 void setAcaoSair(std::function<void()> f);
+// The same for a scope: the action installed before comes back when the guard ends.
+Restaura trocaAcaoSair(std::function<void()> f);
 // Writes a report for an exception that nothing caught before the process ends.
 void instalaTerminacao();
 

@@ -46,5 +46,6 @@ std::unique_ptr<Temporizador> TTimer(int ms, std::function<void()> acao) {
 }
 
 void setFabricaTemporizador(FabricaTemporizador f) { fabrica() = std::move(f); }
+Restaura trocaFabricaTemporizador(FabricaTemporizador f) { return troca(fabrica(), std::move(f)); }
 
 }  // namespace kel::gui

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "src/common/Restaura.h"
+
 namespace kel::gui {
 
 class Temporizador {
@@ -24,5 +26,7 @@ using FabricaTemporizador = std::function<std::unique_ptr<Temporizador>(int ms, 
 std::unique_ptr<Temporizador> TTimer(int ms, std::function<void()> acao);
 // Tests: an empty factory restores the real timers.
 void setFabricaTemporizador(FabricaTemporizador f);
+// The same for a scope: the factory installed before comes back when the guard ends.
+Restaura trocaFabricaTemporizador(FabricaTemporizador f);
 
 }  // namespace kel::gui

@@ -1,12 +1,10 @@
 #include "platform/win/Ini.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
+
+#include "platform/win/EscritaAtomica.h"
 
 namespace kel::win::ini {
 
@@ -27,13 +25,8 @@ std::vector<Linha> divide(const std::string& c) {
             out.push_back({c.substr(i), ""});
             break;
         }
-        std::size_t fimTexto = j;
-        std::string fim = "\n";
-        if (j > i && c[j - 1] == '\r') {
-            --fimTexto;
-            fim = "\r\n";
-        }
-        out.push_back({c.substr(i, fimTexto - i), fim});
+        const bool crlf = j > i && c[j - 1] == '\r';
+        out.push_back({c.substr(i, (crlf ? j - 1 : j) - i), crlf ? "\r\n" : "\n"});
         i = j + 1;
     }
     return out;
@@ -99,6 +92,14 @@ bool achaSecao(const std::vector<Linha>& ls, const std::string& secao, std::size
     return false;
 }
 
+// The file's new text; a new file is private, an existing one keeps its mode.
+bool regrava(const std::string& arquivo, const std::string& conteudo) {
+    OpcoesEscrita op;
+    op.modo = 0600;
+    op.mantemModo = true;
+    return static_cast<bool>(gravaAtomico(arquivo, conteudo, op));
+}
+
 }  // namespace
 
 bool leArquivo(const std::string& arquivo, std::string& conteudo) {
@@ -109,38 +110,6 @@ bool leArquivo(const std::string& arquivo, std::string& conteudo) {
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) conteudo.append(buf, n);
     std::fclose(f);
-    return true;
-}
-
-bool gravaArquivoAtomico(const std::string& arquivo, const std::string& conteudo, unsigned modo) {
-    struct stat st;
-    mode_t m = static_cast<mode_t>(modo);
-    if (stat(arquivo.c_str(), &st) == 0) m = st.st_mode & 07777;
-    std::string tmp = arquivo + ".tmp" + std::to_string(getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, m);
-    if (fd < 0) return false;
-    fchmod(fd, m);
-    const char* p = conteudo.data();
-    std::size_t falta = conteudo.size();
-    while (falta > 0) {
-        ssize_t w = ::write(fd, p, falta);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        p += w;
-        falta -= static_cast<std::size_t>(w);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), arquivo.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
     return true;
 }
 
@@ -170,7 +139,7 @@ bool grava(const std::string& arquivo, const std::string& secao, const std::stri
             std::string k, v;
             if (divideChave(ls[i].texto, k, v) && igual(k, chave)) {
                 ls[i].texto = nova;
-                return gravaArquivoAtomico(arquivo, junta(ls));
+                return regrava(arquivo, junta(ls));
             }
         }
         // New key after the section's last non-blank line.
@@ -183,7 +152,7 @@ bool grava(const std::string& arquivo, const std::string& secao, const std::stri
         ls.push_back({"[" + secao + "]", eol});
         ls.push_back({nova, eol});
     }
-    return gravaArquivoAtomico(arquivo, junta(ls));
+    return regrava(arquivo, junta(ls));
 }
 
 bool apagaChave(const std::string& arquivo, const std::string& secao, const std::string& chave) {
@@ -196,7 +165,7 @@ bool apagaChave(const std::string& arquivo, const std::string& secao, const std:
         std::string k, v;
         if (divideChave(ls[i].texto, k, v) && igual(k, chave)) {
             ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(i));
-            return gravaArquivoAtomico(arquivo, junta(ls));
+            return regrava(arquivo, junta(ls));
         }
     }
     return true;

@@ -2,7 +2,8 @@
 // without regard to ASCII letter case, blanks around names and values are dropped, one
 // pair of surrounding quotes is removed from a value, the first match wins, a present
 // empty key is "" and a missing key has no value. Writes edit the file in place, keep
-// every other line, and go through a temporary file renamed over the target.
+// every other line, and replace the file at once (`EscritaAtomica.h`); a new file is private
+// (0600), an existing one keeps its mode.
 #pragma once
 #include <optional>
 #include <string>
@@ -19,9 +20,6 @@ std::vector<std::string> chaves(const std::string& arquivo, const std::string& s
 
 // Reads a whole file as bytes; false when it cannot be opened.
 bool leArquivo(const std::string& arquivo, std::string& conteudo);
-// Writes a whole file through a temporary name in the same folder and a rename; a new
-// file gets `modo`, an existing one keeps its own mode.
-bool gravaArquivoAtomico(const std::string& arquivo, const std::string& conteudo, unsigned modo = 0600);
 
 }  // namespace kel::win::ini
 

@@ -110,6 +110,10 @@ void instalaControleServicos(std::shared_ptr<ControleServicos> c) {
     instalado() = c ? std::move(c) : std::make_shared<ControleReal>();
 }
 
+Restaura trocaControleServicos(std::shared_ptr<ControleServicos> c) {
+    return troca(instalado(), c ? std::move(c) : std::shared_ptr<ControleServicos>(std::make_shared<ControleReal>()));
+}
+
 void reiniciaServico(const std::string& comandoParar, const std::string& comandoIniciar) {
     for (const std::string* cmd : {&comandoParar, &comandoIniciar}) {
         const auto argv = argumentosDoComando(*cmd);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "src/common/Restaura.h"
+
 namespace kel::win {
 
 // Installation settings with the stop and start commands of the VPN client's service, and
@@ -35,6 +37,8 @@ public:
 ControleServicos& controleServicos();
 // nullptr puts back the real one (iniciaDesanexado).
 void instalaControleServicos(std::shared_ptr<ControleServicos> c);
+// The same for a scope: the one installed before comes back when the guard ends.
+Restaura trocaControleServicos(std::shared_ptr<ControleServicos> c);
 
 // The stop command, then the start command, each started without waiting for it; an empty
 // command is skipped. A command that cannot start changes nothing else.

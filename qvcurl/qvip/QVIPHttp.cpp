@@ -162,7 +162,10 @@ std::string mascaraTrace(const std::string& texto) {
 
 QVIPHttp::QVIPHttp(const std::string& url, std::optional<long> porta) {
     cUrl_ = url;
-    if (porta) cUrl_ += ":" + std::to_string(*porta);
+    if (porta) {
+        cUrl_ += ':';
+        cUrl_ += std::to_string(*porta);
+    }
     // Without a whole-transfer limit a peer that accepts and never answers would hold the
     // GUI thread for ever.
     if (getPonteiro() != 0) setOption(kTimeout, tempoLimiteTotal());

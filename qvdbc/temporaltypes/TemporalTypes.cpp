@@ -6,42 +6,24 @@
 #include <cstdlib>
 
 #include "qvdbc/Core.h"
+#include "src/common/Data.h"
+#include "src/common/Util.h"
 
 namespace kel {
 
 namespace {
 
-// C++ integer division truncates toward zero, as the calendar formulas expect.
-std::int64_t julianFromParts(std::int64_t d, std::int64_t m, std::int64_t y) {
-    std::int64_t a = (14 - m) / 12;
-    std::int64_t y2 = y + 4800 - a;
-    std::int64_t m2 = m + 12 * a - 3;
-    return d + (153 * m2 + 2) / 5 + 365 * y2 + y2 / 4 - y2 / 100 + y2 / 400 - 32045;
-}
-
 void partsFromJulian(std::int64_t jd, std::int64_t& d, std::int64_t& m, std::int64_t& y) {
-    std::int64_t a = jd + 32044;
-    std::int64_t b = (4 * a + 3) / 146097;
-    std::int64_t c = a - (146097 * b) / 4;
-    std::int64_t d1 = (4 * c + 3) / 1461;
-    std::int64_t e = c - (1461 * d1) / 4;
-    std::int64_t m1 = (5 * e + 2) / 153;
-    d = e - (153 * m1 + 2) / 5 + 1;
-    m = m1 + 3 - 12 * (m1 / 10);
-    y = 100 * b + d1 - 4800 + m1 / 10;
-    if (y <= 0) y -= 1;  // there is no year 0
+    const Data::Civil c = Data::civil(jd);
+    d = c.dia;
+    m = c.mes;
+    y = c.ano <= 0 ? c.ano - 1 : c.ano;  // there is no year 0
 }
 
-bool leapYear(std::int64_t y) {
-    if (y < 1) y += 1;
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
+// Years before 1 count from -1 here, so -1 is the astronomers' 0.
 bool validDate(std::int64_t d, std::int64_t m, std::int64_t y) {
-    static constexpr int kDias[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d < 1 || m < 1 || m > 12 || y == 0) return false;
-    if (m == 2 && leapYear(y)) return d <= 29;
-    return d <= kDias[m - 1];
+    if (d < 1 || y == 0) return false;
+    return d <= Data::diasNoMes(y < 1 ? y + 1 : y, m);
 }
 
 std::int64_t totalFromParts(std::int64_t h, std::int64_t m, std::int64_t s, std::int64_t ms) {
@@ -101,14 +83,6 @@ const pcre2_code* tokenRegex() {
         return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPadrao), PCRE2_ZERO_TERMINATED, 0, &err, &off, nullptr);
     }();
     return re;
-}
-
-std::string zeroFill(std::int64_t v, std::size_t width) {
-    bool negative = v < 0;
-    std::string digits = std::to_string(negative ? -v : v);
-    std::size_t need = digits.size() + (negative ? 1 : 0);
-    if (need > width) return std::string(width, '*');
-    return (negative ? "-" : "") + std::string(width - need, '0') + digits;
 }
 
 // The parts of a value of each kind; a part the kind lacks is nothing.
@@ -178,7 +152,7 @@ QVSQLDate::QVSQLDate(const std::string& text, const std::string& pattern) {
 void QVSQLDate::fromParts(std::int64_t d, std::int64_t m, std::int64_t y) {
     nJulianDay = -1;
     if (!validDate(d, m, y)) return;
-    std::int64_t jd = julianFromParts(d, m, y);
+    std::int64_t jd = Data::juliano(y, m, d);
     nJulianDay = jd >= 0 ? jd : -1;
 }
 
@@ -410,12 +384,12 @@ std::string QVTemporalTypeFormatter::formatValue(const V& value, const char* kin
         auto part = partOf(value, field);
         if (!part) QVDBC_RTERRORAPI_GENERATEERROR(1, QVDBCRTERROR_SUBCODE_INVALIDARGUMENT, "format", {kind, t.rawData()});
         switch (field) {
-            case QVFORMAT_YEAR: out += zeroFill(*part, t.hasModifier(QVFORMAT_MOD_S) ? 2 : 4); break;
+            case QVFORMAT_YEAR: out += StrZero(*part, t.hasModifier(QVFORMAT_MOD_S) ? 2 : 4); break;
             case QVFORMAT_FRACTION:
                 // Short form: milliseconds; long form: the same instant as microseconds.
-                out += t.hasModifier(QVFORMAT_MOD_S) ? zeroFill(*part, 3) : zeroFill(*part * 1000, 6);
+                out += t.hasModifier(QVFORMAT_MOD_S) ? StrZero(*part, 3) : StrZero(*part * 1000, 6);
                 break;
-            default: out += t.hasModifier(QVFORMAT_MOD_Z) ? zeroFill(*part, 2) : std::to_string(*part); break;
+            default: out += t.hasModifier(QVFORMAT_MOD_Z) ? StrZero(*part, 2) : std::to_string(*part); break;
         }
     }
     return out;

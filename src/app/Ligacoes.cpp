@@ -60,7 +60,6 @@ void LIGASUBSISTEMAS() {
     ganchosVenda().creditoScope = PROCESSACARTAODECREDITOSCOPE;
     ganchosVenda().carteirasDigitaisScope = PROCESSACARTEIRASDIGITAIS;
     ganchosVenda().fechaSessaoTef = [](int nAcao) { FECHASESSAOTEF(nAcao); };
-    ganchosVenda().perguntaSimNao = MENSAGEMYESNO;
 }
 
 }  // namespace kel

@@ -254,6 +254,7 @@ void libera() {
 }
 
 void setSaidaImediata(std::function<void(int)> f) { prg().saidaImediata = std::move(f); }
+Restaura trocaSaidaImediata(std::function<void(int)> f) { return troca(prg().saidaImediata, std::move(f)); }
 
 }  // namespace app
 

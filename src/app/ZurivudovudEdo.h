@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win/Processos.h"
+#include "src/common/Restaura.h"
 
 namespace kel {
 
@@ -64,6 +65,8 @@ void criaJanela();
 void libera();
 // The immediate quit of the init step (tests replace it).
 void setSaidaImediata(std::function<void(int)> f);
+// The same for a scope: the quit installed before comes back when the guard ends.
+Restaura trocaSaidaImediata(std::function<void(int)> f);
 }  // namespace app
 
 }  // namespace kel

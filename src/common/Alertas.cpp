@@ -29,6 +29,9 @@ Alertas& alertas() { return *instalado(); }
 void instalaAlertas(std::shared_ptr<Alertas> a) {
     instalado() = a ? std::move(a) : std::make_shared<AlertasStderr>();
 }
+Restaura trocaAlertas(std::shared_ptr<Alertas> a) {
+    return troca(instalado(), a ? std::move(a) : std::make_shared<AlertasStderr>());
+}
 
 void MSGALERT(const std::string& texto, const std::string& titulo) { caixa(Icone::Exclamacao, texto, titulo); }
 void MSGINFO(const std::string& texto, const std::string& titulo) { caixa(Icone::Informacao, texto, titulo); }

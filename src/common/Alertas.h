@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "src/common/Restaura.h"
+
 namespace kel {
 
 enum class Icone { Exclamacao, Informacao, Parada, Pergunta };
@@ -26,7 +28,10 @@ public:
 
 // The installed implementation; without one, boxes go to standard error and answer -1.
 Alertas& alertas();
+// nullptr: back to standard error.
 void instalaAlertas(std::shared_ptr<Alertas> a);
+// The same for a scope: the boxes installed before come back when the guard ends.
+Restaura trocaAlertas(std::shared_ptr<Alertas> a);
 
 // Short forms used throughout the core.
 void MSGALERT(const std::string& texto, const std::string& titulo = "");

@@ -19,6 +19,13 @@ std::function<void(int)>& fEspera() {
     static std::function<void(int)> f;
     return f;
 }
+std::function<void(int)>& fDorme() {
+    static std::function<void(int)> f;
+    return f;
+}
+void sleepReal(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 }  // namespace
 
 DataHora agora() {
@@ -46,11 +53,21 @@ std::int64_t msMonotonico() {
 
 void espera(int ms) {
     if (fEspera()) return fEspera()(ms);
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    sleepReal(ms);
+}
+
+void dorme(int ms) {
+    if (fDorme()) return fDorme()(ms);
+    sleepReal(ms);
 }
 
 void setAgora(std::function<DataHora()> f) { fAgora() = std::move(f); }
 void setMonotonico(std::function<std::int64_t()> f) { fMono() = std::move(f); }
 void setEspera(std::function<void(int)> f) { fEspera() = std::move(f); }
+
+Restaura trocaAgora(std::function<DataHora()> f) { return troca(fAgora(), std::move(f)); }
+Restaura trocaMonotonico(std::function<std::int64_t()> f) { return troca(fMono(), std::move(f)); }
+Restaura trocaEspera(std::function<void(int)> f) { return troca(fEspera(), std::move(f)); }
+Restaura trocaDorme(std::function<void(int)> f) { return troca(fDorme(), std::move(f)); }
 
 }  // namespace kel::relogio

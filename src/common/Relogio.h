@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "src/common/Restaura.h"
 #include "src/common/Valor.h"
 
 namespace kel {
@@ -21,11 +22,20 @@ std::int64_t msMonotonico();
 // Waits `ms` milliseconds while serving the GUI's messages when a pump is installed
 // (otherwise a plain sleep); 0 serves the messages that are waiting, once.
 void espera(int ms);
+// Sleeps `ms` milliseconds serving no messages: for the waits that must not let the
+// program run anything else meanwhile.
+void dorme(int ms);
 
-// Tests: replace the clock and the wait; an empty function restores the real one.
+// Replace the clock and the waits; an empty function restores the real one.
 void setAgora(std::function<DataHora()> f);
 void setMonotonico(std::function<std::int64_t()> f);
 void setEspera(std::function<void(int)> f);
+// For a scope: the clock or one of the waits replaced (an empty function: the real one),
+// and what was installed before back when the guard ends.
+Restaura trocaAgora(std::function<DataHora()> f);
+Restaura trocaMonotonico(std::function<std::int64_t()> f);
+Restaura trocaEspera(std::function<void(int)> f);
+Restaura trocaDorme(std::function<void(int)> f);
 
 }  // namespace relogio
 }  // namespace kel

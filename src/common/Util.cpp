@@ -137,9 +137,12 @@ double RETORNAVALORNUMERICO(const std::string& texto) {
     const std::string d = APENASNUMEROS(texto);
     if (d.empty()) return 0.0;
     // Parsed as one decimal text so that "1234" is the double nearest 12.34.
-    std::string t = d.size() < 3 ? std::string(3 - d.size(), '0') + d : d;
-    t.insert(t.size() - 2, ".");
-    return std::strtod(t.c_str(), nullptr);
+    std::string t(d.size() < 3 ? 3 - d.size() : 0, '0');
+    t += d;
+    std::string n(t, 0, t.size() - 2);
+    n += '.';
+    n.append(t, t.size() - 2, 2);
+    return std::strtod(n.c_str(), nullptr);
 }
 
 std::optional<std::string> CONVERTEPARASTRING(const Valor& v) {
@@ -429,7 +432,9 @@ std::string StrZero(long long n, int largura) {
     const std::size_t w = largura > 0 ? static_cast<std::size_t>(largura) : 0;
     const std::size_t ocupado = d.size() + (negativo ? 1 : 0);
     if (ocupado > w) return std::string(w, '*');
-    return (negativo ? "-" : "") + std::string(w - ocupado, '0') + d;
+    std::string r = negativo ? "-" : "";
+    r.append(w - ocupado, '0');
+    return r += d;
 }
 
 std::string Transform(double valor, const std::string& picture) {

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "src/common/Data.h"
+
 namespace kel {
 
 // Insertion-ordered map with case-sensitive keys. Maps here are small (tens of keys),
@@ -81,14 +83,6 @@ private:
 
 // Text-to-text map: request and answer fields.
 using Campos = OrderedMap<std::string>;
-
-// A calendar date; the empty date (all zero) is a valid value of its own.
-struct Data {
-    int ano = 0, mes = 0, dia = 0;
-    bool vazia() const { return ano == 0 && mes == 0 && dia == 0; }
-    bool operator==(const Data&) const = default;
-    auto operator<=>(const Data&) const = default;
-};
 
 // A number keeps the count of decimals it was written with, so that 12.50 stays "12.50".
 struct Numero {

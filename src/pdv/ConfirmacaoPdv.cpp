@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Log.h"
 #include "src/common/Parametros.h"
@@ -34,18 +35,8 @@ bool existe(const std::string& arquivo) {
     return ::stat(arquivo.c_str(), &st) == 0;
 }
 
-void dorme(int ms) {
-    auto& g = ganchosVenda();
-    if (g.dorme) g.dorme(ms);
-}
-
-bool pergunta(const std::string& texto) {
-    auto& g = ganchosVenda();
-    return g.perguntaSimNao && g.perguntaSimNao(texto);
-}
-
 bool decisaoDoOperador(const std::string& texto, const std::string& tituloLog) {
-    const bool sim = pergunta(texto);
+    const bool sim = MSGYESNO(texto, "Atenção!");
     GRAVALOG(tituloLog, std::string("Resposta do usuario: ") + (sim ? "SIM" : "NAO"));
     return sim;
 }
@@ -61,13 +52,13 @@ bool AUTOMACAOCONFIRMOUTRANSACAO() {
     const std::int64_t limite = segundos > 0 ? static_cast<std::int64_t>(segundos * 1000) : kLimitePadraoMs;
     const std::int64_t inicio = relogio::msMonotonico();
     for (;;) {
-        dorme(kPassoMs);
+        relogio::dorme(kPassoMs);
         if (relogio::msMonotonico() - inicio > limite)
             return decisaoDoOperador("Existe uma transação ainda não confirmada pela automação! Confirmar transação?",
                                      "TRANSACAO NAO CONFIRMADA - Passou do tempo de espera de impressao");
         std::string arquivo = paths::achaSemCaixa(pastaRequisicao(), "intpos.001");
         if (!existe(arquivo)) continue;
-        dorme(kAntesDeLerMs);
+        relogio::dorme(kAntesDeLerMs);
         arquivo = paths::achaSemCaixa(pastaRequisicao(), "intpos.001");
         if (!existe(arquivo)) continue;
         Requisicao req = LERARQUIVOPDV(arquivo);
@@ -90,10 +81,9 @@ bool AUTOMACAOCONFIRMOUTRANSACAO() {
 void CONCLUITRANSACAODEVENDA(const RetornoTransacao& hRetorno, const std::string& cCentavos,
                              bool lMultiplosPagamentos, bool lEnviarCampo729) {
     GRAVALOG("CONCLUINDO TRANSAÇÃO DE VENDA", "Nº controle: " + retorno::texto(hRetorno, retorno::Controle));
-    std::string status;
+    const char* status = kStatusPendenteMulti;
     if (lMultiplosPagamentos) {
         sessaoMulti() = true;
-        status = kStatusPendenteMulti;
     } else {
         const bool sessaoAntes = sessaoMulti();
         const bool decisao = lEnviarCampo729 || AUTOMACAOCONFIRMOUTRANSACAO();

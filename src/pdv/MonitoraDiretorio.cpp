@@ -106,6 +106,11 @@ bool PararMonitorarDiretorio() {
 
 namespace monitor {
 void setPausa(int ms) { pausaMs() = ms; }
+// The watcher thread reads the pause: swapped and put back atomically.
+Restaura trocaPausa(int ms) {
+    const int antes = pausaMs().exchange(ms);
+    return Restaura([antes] { pausaMs() = antes; });
+}
 bool ativo() {
     std::lock_guard<std::mutex> l(trava());
     return atual() != nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win/Mensagens.h"
+#include "src/common/Restaura.h"
 
 namespace kel {
 
@@ -23,6 +24,8 @@ bool PararMonitorarDiretorio();
 namespace monitor {
 // Pause between a change and its message, in ms (500; tests may shorten it).
 void setPausa(int ms);
+// The same for a scope: the pause before comes back when the guard ends.
+Restaura trocaPausa(int ms);
 bool ativo();
 }  // namespace monitor
 

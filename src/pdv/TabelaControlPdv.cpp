@@ -31,34 +31,11 @@ std::vector<std::pair<std::uint32_t, std::string>>& pendentes() {
 
 dbf::Tabela* control() { return dbf::areas().area("CONTROL"); }
 
-// The leading whole number of a text, as the xBase Val() reads it ("  12ab" -> 12, "X" -> 0).
-long long val(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-    long long v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        if (v > 99999999999999999LL) break;  // 18 digits is past any field here
-        v = v * 10 + (s[i] - '0');
-    }
-    return neg ? -v : v;
-}
-
-// 1 Sunday ... 7 Saturday.
-int diaDaSemana(const Data& d) {
-    static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    int a = d.ano - (d.mes < 3 ? 1 : 0);
-    int m = std::clamp(d.mes, 1, 12);
-    return (a + a / 4 - a / 100 + a / 400 + t[m - 1] + d.dia) % 7 + 1;
-}
-
-bool dataValida(const Data& d) {
-    if (d.ano < 1 || d.mes < 1 || d.mes > 12 || d.dia < 1) return false;
-    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool bissexto = (d.ano % 4 == 0 && d.ano % 100 != 0) || d.ano % 400 == 0;
-    int max = dias[d.mes - 1] + (d.mes == 2 && bissexto ? 1 : 0);
-    return d.dia <= max;
+// Val() as a whole number for the numeric fields, its fraction dropped. A number wider
+// than any field stays too wide for it, without overflowing.
+long long inteiro(const std::string& s) {
+    constexpr double kLimite = 1e18;
+    return static_cast<long long>(std::clamp(Val(s), -kLimite, kLimite));
 }
 
 // Runs `f` with the table's order and position put back afterwards.
@@ -84,16 +61,16 @@ void preencheLinha(dbf::Tabela& t, const RetornoTransacao& r, const std::string&
     t.poeData("DATA", CONVERTEVALORPARADATA(r, retorno::Data));
     t.poeTexto("HORA", texto(r, Hora));
     t.poeTexto("CONTROLE", texto(r, Controle));
-    t.poeDecimal("VALOR", dbf::Decimal{val(APENASNUMEROS(cCentavos)), 2});
+    t.poeDecimal("VALOR", dbf::Decimal{inteiro(APENASNUMEROS(cCentavos)), 2});
     t.poeTexto("BANDEIRA", PadR(texto(r, Bandeira), 20));
-    t.poeInteiro("NSU", val(texto(r, NSU)));
+    t.poeInteiro("NSU", inteiro(texto(r, NSU)));
     t.poeTexto("REDE", texto(r, NomeRede));
     t.poeTexto("TIPOCARTAO", texto(r, TipoCartao));
     t.poeTexto("STATUS", cStatus);
     t.poeTexto("NSUHOST", texto(r, NSUPDV));
     t.poeTexto("CODAUT", PadR(codigo, kLarguraCodigo));
     t.poeTexto("BINCARTAO", texto(r, BinCartao));
-    t.poeInteiro("PARCELAS", val(texto(r, Parcelas)));
+    t.poeInteiro("PARCELAS", inteiro(texto(r, Parcelas)));
     t.poeTexto("IDSHIPAY", texto(r, IdPix));
 }
 
@@ -167,7 +144,7 @@ std::uint32_t GRAVAVENDATABELACONTROL(const RetornoTransacao& hRetorno, const st
 
 std::string RETORNACODIGOAUTORIZACAOGRAVAR(const RetornoTransacao& hRetorno) {
     const std::string codigo = retorno::texto(hRetorno, retorno::CodigoAutorizacao);
-    if (val(codigo) == 0 || CODIGOAUTORIZACAOCADASTRADO(codigo)) return NOVOCODIGOAUTORIZACAO();
+    if (inteiro(codigo) == 0 || CODIGOAUTORIZACAOCADASTRADO(codigo)) return NOVOCODIGOAUTORIZACAO();
     return codigo;
 }
 
@@ -181,13 +158,13 @@ bool CODIGOAUTORIZACAOCADASTRADO(const std::string& cCodigo) {
 }
 
 std::string NOVOCODIGOAUTORIZACAO() {
-    const long long base = static_cast<long long>(diaDaSemana(relogio::agora().data)) * 100000;
+    const long long base = static_cast<long long>(relogio::agora().data.diaDaSemana()) * 100000;
     long long maior = 0;
     if (dbf::Tabela* t = control()) {
         maior = preservandoPosicao(*t, [&] {
             t->setOrdem(kOrdemCodigo);
             t->vaiFim();
-            return t->eof() ? 0LL : val(t->texto("CODAUT"));
+            return t->eof() ? 0LL : inteiro(t->texto("CODAUT"));
         });
     }
     // The greatest code as text is not the greatest as a number ("99" > "400001"), so the
@@ -231,7 +208,7 @@ Data CONVERTEVALORPARADATA(const RetornoTransacao& hRetorno, const std::string& 
     const std::string s = PEGAVALORREGISTRO(hRetorno, cChave);
     if (s.size() == 8 && APENASNUMEROS(s) == s) {
         Data d{std::stoi(s.substr(0, 4)), std::stoi(s.substr(4, 2)), std::stoi(s.substr(6, 2))};
-        if (dataValida(d)) return d;
+        if (d.valida()) return d;
     }
     return hoje();
 }

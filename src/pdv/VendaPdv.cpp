@@ -1,8 +1,5 @@
 #include "src/pdv/VendaPdv.h"
 
-#include <chrono>
-#include <thread>
-
 #include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Log.h"
@@ -76,23 +73,14 @@ void formaPagamentoSitef(int n) {
 
 }  // namespace
 
-namespace {
-GanchosVenda padroes() {
-    GanchosVenda g;
-    g.perguntaSimNao = [](const std::string& t) { return MSGYESNO(t, "Atenção!"); };
-    g.dorme = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    return g;
-}
-}  // namespace
-
 GanchosVenda& ganchosVenda() {
-    static GanchosVenda g = padroes();
+    static GanchosVenda g;
     return g;
 }
 
 namespace venda {
 void reinicia() {
-    ganchosVenda() = padroes();
+    ganchosVenda() = GanchosVenda{};
     reiniciaSessao();
     esquecePendentes();
 }

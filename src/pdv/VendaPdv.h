@@ -53,11 +53,6 @@ struct GanchosVenda {
     std::function<bool()> usaConnectyPay;
     std::function<bool(const RetornoTransacao& hRetorno, const std::string& cCentavos, const std::string& cCodigo)>
         enviaConnectyPay;
-
-    // The yes/no question captioned "Atenção!". Default: the core's message box.
-    std::function<bool(const std::string& cTexto)> perguntaSimNao;
-    // A sleep that serves no window messages. Default: the thread sleeps.
-    std::function<void(int ms)> dorme;
 };
 GanchosVenda& ganchosVenda();
 

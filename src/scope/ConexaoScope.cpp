@@ -50,6 +50,7 @@ void pausa(int ms) {
 }
 
 void setPausa(std::function<void(int ms)> f) { fPausa() = std::move(f); }
+Restaura trocaPausa(std::function<void(int ms)> f) { return troca(fPausa(), std::move(f)); }
 
 void reiniciaConexao() { estadoConexao() = EstadoConexao{}; }
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "src/common/Restaura.h"
+
 namespace kel {
 
 // Start-up of the back-end (the start-up supervisor sets the green tray icon on true).
@@ -53,6 +55,8 @@ constexpr int PAUSA_ARQUIVOS_CONTROLE_MS = 500;
 // pause between busy tries (empty: a real sleep).
 void reiniciaConexao();
 void setPausa(std::function<void(int ms)> f);
+// The same for a scope: the pause installed before comes back when the guard ends.
+Restaura trocaPausa(std::function<void(int ms)> f);
 
 }  // namespace scope
 

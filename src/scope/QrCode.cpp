@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win/EscritaAtomica.h"
+
 namespace kel {
 
 namespace {
@@ -15,19 +17,22 @@ namespace {
 constexpr int kMargem = 4;      // quiet zone, in modules
 constexpr int kLadoAlvo = 200;  // the picture is shown 200 x 200 on screen
 
-// Writes through a temporary name in the same folder, so a reader never sees half a file.
+// Encoded in memory, then replaces the file at once, so a reader never sees half a picture.
 bool gravaPng(const std::string& arquivo, png_image& img, const void* pixels) {
-    std::string tmp = arquivo + ".tmp";
-    if (!png_image_write_to_file(&img, tmp.c_str(), 0, pixels, 0, nullptr)) {
+    png_alloc_size_t tamanho = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &tamanho, 0, pixels, 0, nullptr)) {
         png_image_free(&img);
-        std::remove(tmp.c_str());
         return false;
     }
-    if (std::rename(tmp.c_str(), arquivo.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    std::string dados(tamanho, '\0');
+    if (!png_image_write_to_memory(&img, dados.data(), &tamanho, 0, pixels, 0, nullptr)) {
+        png_image_free(&img);
         return false;
     }
-    return true;
+    dados.resize(tamanho);
+    win::OpcoesEscrita op;
+    op.temporario = arquivo.substr(arquivo.rfind('/') + 1) + ".tmp";
+    return static_cast<bool>(win::gravaAtomico(arquivo, dados, op));
 }
 
 }  // namespace

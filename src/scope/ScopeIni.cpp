@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/win/EscritaAtomica.h"
 #include "platform/win/Ini.h"
 #include "src/common/Parametros.h"
 #include "src/common/Paths.h"
@@ -12,6 +13,14 @@
 namespace kel {
 
 namespace {
+
+// A new file readable by all, an existing one keeping its mode.
+void gravaScopeIni(const std::string& arquivo, const std::string& texto) {
+    win::OpcoesEscrita op;
+    op.modo = 0644;
+    op.mantemModo = true;
+    win::gravaAtomico(arquivo, texto, op);
+}
 
 // A value as one line of the file.
 std::string umaLinha(const std::string& s) {
@@ -75,7 +84,7 @@ void ATUALIZASCOPEINI(const std::string& cEmpresa, const std::string& cFilial, c
         cTexto += "[" + s->nome + "]\r\n";
         for (const auto& l : s->linhas) cTexto += l + "\r\n";
     }
-    win::ini::gravaArquivoAtomico(cArquivo, cTexto, 0644);
+    gravaScopeIni(cArquivo, cTexto);
     ADICIONAPARAMETROSCONTACTLESSMODEELO();
 }
 
@@ -107,7 +116,7 @@ void ADICIONAPARAMETROSCONTACTLESSMODEELO() {
     while (!aLinhas.empty() && aLinhas.back().empty()) aLinhas.pop_back();
     std::string cNovo;
     for (const auto& l : aLinhas) cNovo += l + "\r\n";
-    win::ini::gravaArquivoAtomico(cArquivo, cNovo, 0644);
+    gravaScopeIni(cArquivo, cNovo);
 }
 
 }  // namespace kel

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/gui/Aplicacao.h"
+#include "platform/win/EscritaAtomica.h"
 #include "platform/win/Ini.h"
 #include "platform/win/Servicos.h"
 #include "src/app/MyWindow.h"
@@ -315,7 +316,10 @@ void CRIAPASTAPADRAO(const std::string& cPasta) {
 }
 
 void GRAVAKELVORANINI(const std::string& cArquivo) {
-    win::ini::gravaArquivoAtomico(cArquivo, "[REDE]\r\nRedeCard=ATIVO\r\nAmex=ATIVO\r\nVisanet=ATIVO\r\n", 0644);
+    win::OpcoesEscrita op;
+    op.modo = 0644;
+    op.mantemModo = true;
+    win::gravaAtomico(cArquivo, "[REDE]\r\nRedeCard=ATIVO\r\nAmex=ATIVO\r\nVisanet=ATIVO\r\n", op);
 }
 
 void VERIFICASECONFIGURATEFINIFOIALTERADO() {

@@ -1,13 +1,12 @@
 #include "src/tabelas/Cdx.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+
+#include "platform/win/EscritaAtomica.h"
+#include "src/common/Data.h"
 
 namespace kel::dbf::cdx {
 
@@ -34,12 +33,6 @@ int bitsPara(std::uint64_t n) {
     int b = 1;
     while (b < 64 && (std::uint64_t{1} << b) <= n) ++b;
     return b;
-}
-
-long diaJuliano(int a, int m, int d) {
-    long y = a, mo = m, dd = d;
-    return (1461 * (y + 4800 + (mo - 14) / 12)) / 4 + (367 * (mo - 2 - 12 * ((mo - 14) / 12))) / 12 -
-           (3 * ((y + 4900 + (mo - 14) / 12) / 100)) / 4 + dd - 32075;
 }
 
 // One index (a tag, or the tag directory) as it goes into the file.
@@ -240,7 +233,7 @@ std::string chaveData(const std::string& aaaammdd) {
     for (std::size_t i = 0; ok && i < 8; ++i) ok = digito(i);
     if (ok) {
         int a = std::stoi(aaaammdd.substr(0, 4)), m = std::stoi(aaaammdd.substr(4, 2)), d = std::stoi(aaaammdd.substr(6, 2));
-        if (a > 0 && m >= 1 && m <= 12 && d >= 1 && d <= 31) v = static_cast<double>(diaJuliano(a, m, d));
+        if (a > 0 && m >= 1 && m <= 12 && d >= 1 && d <= 31) v = static_cast<double>(Data::juliano(a, m, d));
     }
     std::uint64_t bits;
     std::memcpy(&bits, &v, 8);
@@ -308,28 +301,9 @@ bool grava(const std::string& arquivo, const std::vector<TagBag>& tags, std::str
         if (erro) *erro = e.what();
         return false;
     }
-    std::string tmp = arquivo + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (erro) *erro = std::strerror(errno);
-        return false;
-    }
-    std::size_t feito = 0;
-    while (feito < dados.size()) {
-        ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (erro) *erro = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        feito += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (::rename(tmp.c_str(), arquivo.c_str()) != 0) {
-        if (erro) *erro = std::strerror(errno);
-        ::unlink(tmp.c_str());
+    auto r = win::gravaAtomico(arquivo, dados);
+    if (!r) {
+        if (erro) *erro = std::strerror(r.erro);
         return false;
     }
     return true;

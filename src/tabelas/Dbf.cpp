@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/win/EscritaAtomica.h"
 #include "src/common/Relogio.h"
 #include "src/tabelas/Cdx.h"
 
@@ -55,8 +56,8 @@ void poe32(char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-std::string mensagemSistema(const std::string& oque, const std::string& arquivo) {
-    return oque + " " + arquivo + ": " + std::strerror(errno);
+std::string mensagemSistema(const std::string& oque, const std::string& arquivo, int erro = errno) {
+    return oque + " " + arquivo + ": " + std::strerror(erro);
 }
 
 bool escreveTudo(int fd, const char* p, std::size_t n, off_t off) {
@@ -103,20 +104,15 @@ long long potencia10(int n) {
     return p;
 }
 
-int diasNoMes(int a, int m) {
-    static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m == 2 && ((a % 4 == 0 && a % 100 != 0) || a % 400 == 0)) return 29;
-    return d[m - 1];
-}
-
 bool leData(const std::string& bruto, Data& d) {
     d = Data{};
     if (bruto.size() < 8) return false;
     for (int i = 0; i < 8; ++i)
         if (bruto[i] < '0' || bruto[i] > '9') return false;
     int a = std::stoi(bruto.substr(0, 4)), m = std::stoi(bruto.substr(4, 2)), dia = std::stoi(bruto.substr(6, 2));
-    if (a < 1 || m < 1 || m > 12 || dia < 1 || dia > diasNoMes(a, m)) return false;
-    d = Data{a, m, dia};
+    const Data lida{a, m, dia};
+    if (!lida.valida()) return false;
+    d = lida;
     return true;
 }
 
@@ -223,7 +219,9 @@ std::string formataNumero(const Decimal& v, int largura, int decimais, bool* cou
         s = std::to_string(a / p);
         if (decimais > 0) {
             std::string f = std::to_string(a % p);
-            s += "." + std::string(static_cast<std::size_t>(decimais) - f.size(), '0') + f;
+            s += '.';
+            s.append(static_cast<std::size_t>(decimais) - f.size(), '0');
+            s += f;
         }
         if (u < 0) s = "-" + s;
         ok = s.size() <= static_cast<std::size_t>(largura);
@@ -404,25 +402,12 @@ bool Tabela::cria(const std::string& arquivo, const Estrutura& campos, std::stri
     dados[cab - 1] = kFimCabecalho;
     dados += kFimArquivo;
 
-    std::string tmp = arquivo + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return falha(mensagemSistema("não foi possível criar", tmp));
-    bool ok = escreveTudo(fd, dados.data(), dados.size(), 0) && ::fsync(fd) == 0;
-    std::string msg = ok ? "" : mensagemSistema("erro gravando", tmp);
-    ::close(fd);
-    if (ok && ::rename(tmp.c_str(), arquivo.c_str()) != 0) {
-        ok = false;
-        msg = mensagemSistema("erro renomeando", tmp);
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return falha(msg);
-    }
-    std::string pasta = arquivo.find('/') == std::string::npos ? "." : arquivo.substr(0, arquivo.rfind('/') + 1);
-    int dfd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    auto r = win::gravaAtomico(arquivo, dados);
+    if (!r) {
+        const char* oque = r.falha == win::EtapaEscrita::Cria    ? "não foi possível criar"
+                           : r.falha == win::EtapaEscrita::Grava ? "erro gravando"
+                                                                 : "erro renomeando";
+        return falha(mensagemSistema(oque, r.temporario, r.erro));
     }
     return true;
 }

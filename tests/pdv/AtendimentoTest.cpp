@@ -1,12 +1,11 @@
 // The request handler: gate, update handshake, dispatch, busy marker, timers, and what a
 // request that arrives during another gets.
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "PdvFixture.h"
+#include "support/PastaImutavel.h"
 #include "platform/win/Trava.h"
 #include "src/common/Log.h"
 #include "src/pdv/ComunicacaoPdv.h"
@@ -164,22 +163,11 @@ TEST_F(Atendimento, RequisicaoQueNaoPodeSerApagadaNaoEDespachada) {
     int vendas = 0;
     ganchosPdv().venda = [&](Requisicao&) { ++vendas; };
     pede("000-000 = CRT\r\n");
-    int fd = ::open(req().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    int flags = 0;
-    bool imutavel = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                    (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (!imutavel && ::geteuid() != 0) imutavel = ::chmod(req().c_str(), 0555) == 0;
-    if (!imutavel) {
-        ::close(fd);
-        GTEST_SKIP() << "this file system cannot refuse the delete";
-    }
+    teste::PastaImutavel trava(req());
+    if (!trava.ativa()) GTEST_SKIP() << "this file system cannot refuse the delete";
     VERIFICASESOLICITOUTRANSACAO(0);
     VERIFICASESOLICITOUTRANSACAO(0);
-    flags &= ~FS_IMMUTABLE_FL;
-    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    ::chmod(req().c_str(), 0755);
-    ::close(fd);
+    trava.desfaz();
     EXPECT_EQ(vendas, 0);
     EXPECT_TRUE(teste::existe(emReq("intpos.001")));
     EXPECT_TRUE(timers.empty());

@@ -44,12 +44,11 @@ class Monitor : public PastaPdv {
 protected:
     void SetUp() override {
         PastaPdv::SetUp();
-        monitor::setPausa(100);
+        voltas += monitor::trocaPausa(100);
         caixa = std::make_shared<Caixa>();
     }
     void TearDown() override {
         PararMonitorarDiretorio();
-        monitor::setPausa(500);
         PastaPdv::TearDown();
     }
     void inicia() { ASSERT_TRUE(MONITORARDIRETORIO(caixa, req())); }
@@ -92,7 +91,7 @@ TEST_F(Monitor, ConteudoSubpastaEPastaNovaNaoDaoMensagem) {
 TEST_F(Monitor, RajadaDaUmaMensagemPorPausa) {
     monitor::setPausa(500);
     inicia();
-    for (int i = 0; i < 20; ++i) teste::escreve(emReq("f" + std::to_string(i)), "");
+    for (int i = 0; i < 20; ++i) teste::escreve(emReq(std::to_string(i) + ".f"), "");
     ASSERT_TRUE(caixa->ate(1));
     std::this_thread::sleep_for(1200ms);
     auto r = caixa->lista();

@@ -1,4 +1,5 @@
-// A program folder with REQ/ and RESP/ for the request loop, a fixed clock and empty hooks.
+// A program folder with REQ/ and RESP/ for the request loop, a fixed clock and empty hooks,
+// both put back when the test ends.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@ protected:
         PastaPrograma::SetUp();
         criaPastasPdv();
         pdv::reinicia();
-        ganchosPdv() = GanchosPdv{};
+        voltas += troca(ganchosPdv(), GanchosPdv{});
         ganchosPdv().clienteValidado = [] { return true; };
-        relogio::setAgora([] {
+        voltas += relogio::trocaAgora([] {
             DataHora d;
             d.data = Data{2024, 3, 7};
             d.hora = 9;
@@ -30,8 +31,6 @@ protected:
         });
     }
     void TearDown() override {
-        relogio::setAgora(nullptr);
-        ganchosPdv() = GanchosPdv{};
         pdv::reinicia();
         PastaPrograma::TearDown();
         RECARREGARPARAMETROS();

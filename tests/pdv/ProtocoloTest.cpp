@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PdvFixture.h"
+#include "src/common/Log.h"
 #include "src/pdv/ComunicacaoPdv.h"
 
 using namespace kel;
@@ -134,6 +135,26 @@ TEST_F(ArquivosDeStatus, PastaDeRespostaComTmpNoNome) {
     GERAARQUIVOATIVO001();
     EXPECT_TRUE(teste::existe(pasta + "/intpos.sts"));
     EXPECT_TRUE(teste::existe(pasta + "/Ativo.001"));
+}
+
+// Something planted at the temporary name is replaced, never written through; the log
+// still copies the text that reached the disk.
+TEST_F(ArquivosDeStatus, TemporarioPlantadoNaPastaDeRespostaNaoESeguido) {
+    configura("PRN", "GerarLog", "S");
+    const std::string fora = dir / "fora.txt";
+    teste::escreve(fora, "intocado");
+    std::filesystem::create_symlink(fora, emResp("intpos.tmp"));
+    Requisicao r;
+    r.set("000-000", "ATV");
+    r.set("001-000", "9");
+    RESPONDERECEBEUSOLICITACAO(r);
+    EXPECT_EQ(teste::le(fora), "intocado");
+    EXPECT_EQ(teste::le(emResp("intpos.sts")), "000-000 = ATV\r\n001-000 = 9\r\n999-999 = 0");
+    EXPECT_FALSE(std::filesystem::is_symlink(emResp("intpos.sts")));
+    EXPECT_FALSE(teste::existe(emResp("intpos.tmp")));
+    const std::string log = teste::le(NOMEARQUIVOLOG("Kelvoran"));
+    EXPECT_NE(log.find(emResp("intpos.sts") + "\r\n000-000 = ATV\r\n001-000 = 9\r\n999-999 = 0\r\n"),
+              std::string::npos);
 }
 
 TEST_F(ArquivosDeStatus, CnfENcnFechamASessaoMultiPagamentoAberta) {

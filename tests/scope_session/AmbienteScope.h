@@ -66,41 +66,35 @@ protected:
         scope::reiniciaConexao();
         scope::setUltimaMensagemOperador("");
         SETUTILIZAPINPAD(false);
-        ganchosPdv() = GanchosPdv{};
-        ganchosPinPadScope() = GanchosPinPadScope{};
+        voltas += troca(ganchosPdv(), GanchosPdv{});
+        voltas += troca(ganchosPinPadScope(), GanchosPinPadScope{});
         servicos = std::make_shared<ServicosGravados>();
-        win::instalaControleServicos(servicos);
-        relogio::setMonotonico([this] { return agora; });
-        relogio::setEspera([this](int ms) {
+        voltas += win::trocaControleServicos(servicos);
+        voltas += relogio::trocaMonotonico([this] { return agora; });
+        voltas += relogio::trocaEspera([this](int ms) {
             esperas.push_back(ms);
             agora += ms > 0 ? ms : 1;
             if (operador) operador->serve();
             if (aoEsperar) aoEsperar(ms);
         });
-        scope::setPausa([this](int ms) {
+        voltas += scope::trocaPausa([this](int ms) {
             pausas.push_back(ms);
             if (aoPausar) aoPausar();
         });
         SETACAOTEMPOTERMINARTRANSACAO();
-        instalaAlertas(caixas);
+        voltas += trocaAlertas(caixas);
         operador = OperadorGravado::instala();
+        voltas += troca(ganchosShellScope(), GanchosShellScope{});
         ganchosShellScope().setaIconeTray = [this](const std::string& c) { iconeTray = c; };
     }
 
     void TearDown() override {
         aoEsperar = nullptr;
-        ganchosShellScope() = GanchosShellScope{};
-        instalaAlertas(nullptr);
         SETACAOTEMPOTERMINARTRANSACAO();
-        scope::setPausa(nullptr);
-        relogio::setEspera(nullptr);
-        relogio::setMonotonico(nullptr);
-        win::instalaControleServicos(nullptr);
-        ganchosPdv() = GanchosPdv{};
-        ganchosPinPadScope() = GanchosPinPadScope{};
         EXPECT_FALSE(operador->telaAberta()) << "the flow screen was left open";
         operador->confere();
         OperadorGravado::desinstala();
+        voltas.desfaz();
         EXPECT_TRUE(violacoes().empty()) << diario();
         scope::liberaBiblioteca(handle);
         unsetenv("SCOPESIM_INI");

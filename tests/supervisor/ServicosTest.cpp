@@ -85,10 +85,11 @@ public:
 
 TEST(Servicos, ReiniciaParaEDepoisIniciaPeloControleInstalado) {
     auto g = std::make_shared<Gravados>();
-    win::instalaControleServicos(g);
-    win::reiniciaServico("ctl stop vpn", "ctl start vpn");
-    win::reiniciaServico("", "ctl start vpn");
-    win::instalaControleServicos(nullptr);
+    {
+        Restaura volta = win::trocaControleServicos(g);
+        win::reiniciaServico("ctl stop vpn", "ctl start vpn");
+        win::reiniciaServico("", "ctl start vpn");
+    }
     EXPECT_EQ(g->comandos, (std::vector<std::vector<std::string>>{
                                {"ctl", "stop", "vpn"}, {"ctl", "start", "vpn"}, {"ctl", "start", "vpn"}}));
 }

@@ -86,10 +86,11 @@ protected:
         PastaPrograma::SetUp();
         criaPastasPdv();
         pdv::reinicia();
-        ganchosPdv() = GanchosPdv{};
+        voltas += troca(ganchosPdv(), GanchosPdv{});
+        voltas += guarda(ganchosApp());
         restauraGanchosApp();
         supervisor::reinicia();
-        ganchosSupervisor() = GanchosSupervisor{};
+        voltas += troca(ganchosSupervisor(), GanchosSupervisor{});
         // wired as the program wires it
         ganchosApp().validaConexaoCliente = [](bool f) { return VALIDACONEXAODOCLIENTE(f); };
         ganchosApp().clienteValidado = CLIENTEVALIDADO;
@@ -97,8 +98,8 @@ protected:
         ganchosApp().tentativasConexaoEsgotadas = TENTATIVASCONEXAOESGOTADAS;
         ganchosApp().reconectarSistema = RECONECTARSISTEMA;
         app::ligaProtocolo();
-        app::setSaidaImediata([this](int c) { saidas.push_back(c); });
-        monitor::setPausa(50);
+        voltas += app::trocaSaidaImediata([this](int c) { saidas.push_back(c); });
+        voltas += monitor::trocaPausa(50);
         ganchosSupervisor().inicializaComunicacaoScope = [this] {
             textosNasTentativas.push_back(textoStatus());
             botoesNasTentativas.push_back(botaoVisivel(ID_STATUS_RECONECTAR) || botaoVisivel(ID_STATUS_SAIR));
@@ -114,8 +115,8 @@ protected:
         ganchosSupervisor().pegaMensagemErroScope = [](int c) { return "texto Scope " + std::to_string(c); };
         ganchosSupervisor().desconectaBanco = [this] { ++desconexoes; };
         servicos = std::make_shared<ServicosGravados>();
-        win::instalaControleServicos(servicos);
-        relogio::setEspera([this](int ms) {
+        voltas += win::trocaControleServicos(servicos);
+        bomba = relogio::trocaEspera([this](int ms) {
             esperas.push_back(ms);
             gui::processaEventos();
             if (naEspera) naEspera(esperas.size());
@@ -127,15 +128,13 @@ protected:
     }
 
     void TearDown() override {
-        relogio::setEspera([](int ms) { gui::esperaServindo(ms); });
-        relogio::setAgora(nullptr);
+        // The shutdown's own waits do not count against the bound.
+        bomba.desfaz();
         app::libera();
         supervisor::reinicia();
-        app::setSaidaImediata(nullptr);
-        monitor::setPausa(500);
-        win::instalaControleServicos(nullptr);
-        ganchosSupervisor() = GanchosSupervisor{};
         restauraGanchosApp();
+        // Nothing of this test answers the messages still queued.
+        voltas.desfaz();
         gui::esperaServindo(0);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         instalacao::limpa();
@@ -174,6 +173,7 @@ protected:
     std::vector<std::string> textosNasTentativas;
     std::vector<bool> botoesNasTentativas;
     std::shared_ptr<ServicosGravados> servicos;
+    Restaura bomba;  // the fake pump
 };
 
 }  // namespace kel::teste

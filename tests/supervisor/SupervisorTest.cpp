@@ -417,7 +417,7 @@ class Digest : public Supervisor, public ::testing::WithParamInterface<CasoDiges
 
 TEST_P(Digest, RegistroDeAlteracaoForaDoSistema) {
     const auto& c = GetParam();
-    relogio::setAgora([] {
+    voltas += relogio::trocaAgora([] {
         DataHora d;
         d.data = Data{2024, 3, 7};
         d.hora = 9;

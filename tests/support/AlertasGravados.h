@@ -33,11 +33,12 @@ private:
     bool permitir_;
 };
 
-// Installs a recorder for the scope of a test.
+// Installs a recorder for a scope; the boxes installed before come back at its end.
 struct ComAlertas {
     std::shared_ptr<AlertasGravados> a;
-    explicit ComAlertas(bool permitir = true) : a(std::make_shared<AlertasGravados>(permitir)) { instalaAlertas(a); }
-    ~ComAlertas() { instalaAlertas(nullptr); }
+    Restaura volta;
+    explicit ComAlertas(bool permitir = true)
+        : a(std::make_shared<AlertasGravados>(permitir)), volta(trocaAlertas(a)) {}
     AlertasGravados* operator->() { return a.get(); }
 };
 

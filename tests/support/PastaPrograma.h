@@ -1,6 +1,7 @@
 // A temporary folder as the program's own folder in the test process: the settings of the
 // installation cleared, and the configuration, the request folders and the switches read
-// afresh from it. The fixtures of the program's parts derive from it and add their own.
+// afresh from it. The fixtures of the program's parts derive from it and add their own,
+// swapping injection points through `voltas`.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "src/common/Parametros.h"
 #include "src/common/Paths.h"
 #include "support/TempDir.h"
+#include "support/Voltas.h"
 
 namespace kel::teste {
 
@@ -50,6 +52,8 @@ protected:
 
     TempDir dir;
     std::filesystem::path pastaAnterior;
+    // The injection points the fixtures swap; back to what they were when the test ends.
+    Voltas voltas;
 };
 
 }  // namespace kel::teste

@@ -42,7 +42,10 @@ TEST(Rcopy, ExistingTargetIsKeptAsOld) {
     escreve(d / "novo.dbf", "novo");
     escreve(d / "Control.dbf", "anterior");
     escreve(d / "Control.old", "mais antigo");
-    ASSERT_TRUE(RCOPY(" " + (d / "novo.dbf") + " ", d / "Control.dbf"));
+    std::string comBrancos = " ";
+    comBrancos += d / "novo.dbf";
+    comBrancos += " ";
+    ASSERT_TRUE(RCOPY(comBrancos, d / "Control.dbf"));
     EXPECT_EQ(le(d / "Control.dbf"), "novo");
     EXPECT_EQ(le(d / "Control.old"), "anterior");  // the letter case of the path is kept
     EXPECT_FALSE(existe(d / "control.old"));

@@ -38,7 +38,8 @@ TEST_F(Confirmacao, CnfENcnDecidemEORespondemComStatus) {
         EXPECT_EQ(sts(), std::string("000-000 = ") + cmd + "\r\n001-000 = 42\r\n999-999 = 0");
         EXPECT_FALSE(existe(emReq("intpos.001")));
         EXPECT_LT(agoraMs - inicio, 2000);
-        EXPECT_TRUE(perguntas.empty());
+        EXPECT_TRUE(perguntas().empty());
+        EXPECT_TRUE(esperas.empty()) << "the wait for the POS serves no window messages";
     }
 }
 
@@ -62,12 +63,12 @@ TEST_F(Confirmacao, PedidoSemComandoApagaEPerguntaAoOperador) {
     configura("PRN", "GerarLog", "S");
     for (bool sim : {true, false}) {
         SCOPED_TRACE(sim);
-        respostaOperador = sim;
-        perguntas.clear();
+        alertas->caixas.clear();
+        responde(sim);
         aos(600, "001-000 = 5\r\n999-999 = 0\r\n");
         EXPECT_EQ(AUTOMACAOCONFIRMOUTRANSACAO(), sim);
         EXPECT_FALSE(existe(emReq("intpos.001")));
-        EXPECT_EQ(perguntas,
+        EXPECT_EQ(perguntas(),
                   std::vector<std::string>{"Existe uma transação não confirmada pela automação! Confirmar transação?"});
     }
     const std::string log = le(NOMEARQUIVOLOG("Kelvoran"));
@@ -86,13 +87,13 @@ TEST_F(Confirmacao, SemRespostaOOperadorDecideNoLimite) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.limite);
         if (*c.limite) configura("PRN", "TimeWaitImpressao", c.limite);
-        perguntas.clear();
-        respostaOperador = false;
+        alertas->caixas.clear();
+        responde(false);
         const auto inicio = agoraMs;
         EXPECT_FALSE(AUTOMACAOCONFIRMOUTRANSACAO());
         EXPECT_GT(agoraMs - inicio, c.ms);
         EXPECT_LE(agoraMs - inicio, c.ms + 200);
-        EXPECT_EQ(perguntas, std::vector<std::string>{
+        EXPECT_EQ(perguntas(), std::vector<std::string>{
                                  "Existe uma transação ainda não confirmada pela automação! Confirmar transação?"});
         config::grava("PRN", "TimeWaitImpressao", "");
     }
@@ -161,9 +162,9 @@ TEST_F(Confirmacao, TerceiroSemMarcaENcnNaEsperaDesfazemTodos) {
 TEST_F(Confirmacao, TerceiroSemMarcaConfirmadoPeloOperadorNoLimite) {
     configura("PRN", "TimeWaitImpressao", "5");
     venda("1", "1");
-    respostaOperador = true;
+    responde(true);
     venda("2");
-    EXPECT_EQ(perguntas.size(), 1u);
+    EXPECT_EQ(perguntas().size(), 1u);
     EXPECT_EQ(fechamentos, std::vector<int>{1});
     EXPECT_EQ(status(), "  ");
     EXPECT_FALSE(SESSAOMULTITEFEMANDAMENTO());

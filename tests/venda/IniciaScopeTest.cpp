@@ -16,6 +16,7 @@ class Iniciadores : public AmbienteScope {
 protected:
     void SetUp() override {
         AmbienteScope::SetUp();
+        voltas += troca(ganchosIniciaScope(), GanchosIniciaScope{});
         configura("PRN", "TimeWaitAprovado", "0");
     }
     // A new scenario is a new library process: the back-end starts again on it.
@@ -153,7 +154,6 @@ TEST_F(Iniciadores, BandeirasDaConfiguracaoNaTabela) {
     EXPECT_EQ(OBTEMBANDEIRAS(), (std::vector<Bandeira>{{1, "Visa"}, {2, "Mastercard"}}));
     configura("PRN", "Bandeiras", "");
     EXPECT_TRUE(OBTEMBANDEIRAS().empty());
-    ganchosIniciaScope() = {};
 }
 
 TEST_F(Iniciadores, PagamentoDeContaSemBandeirasComecaComZero) {
@@ -197,7 +197,6 @@ TEST_F(Iniciadores, PagamentoDeContaComEscolhaDeBandeira) {
         EXPECT_EQ(chamadas, c.paga ? 1 : 0) << diario();
         FECHASESSAOTEF(c.paga ? 1 : 0);
     }
-    ganchosIniciaScope() = {};
 }
 
 }  // namespace

@@ -37,6 +37,34 @@ TEST_F(Tabela, LinhaGuardaOsCamposDoRegistro) {
     EXPECT_EQ(l["CONNECTY"], " ");
 }
 
+// Numbers read from the back-end's texts: the leading whole number; wider than the field,
+// asterisks (the row is still written).
+TEST_F(Tabela, NumerosDoRegistroLidosComoValSemTransbordar) {
+    struct Caso {
+        const char* nome;
+        std::string nsu, parcelas, centavos;
+        std::string esperadoNsu, esperadoParcelas, esperadoValor;
+    } casos[] = {
+        {"comuns", "000987", "03", "12345", std::string(12, ' ') + "987", " 3", "     123.45"},
+        {"brancos e lixo", "  42ab", "2x", "R$ 1,00", std::string(13, ' ') + "42", " 2", "       1.00"},
+        {"vazios", "", "", "", std::string(14, ' ') + "0", " 0", "       0.00"},
+        {"fracao cortada", "7.9", "1.5", "100", std::string(14, ' ') + "7", " 1", "       1.00"},
+        {"largos demais", std::string(25, '9'), std::string(30, '8'), std::string(40, '7'), std::string(15, '*'),
+         "**", std::string(11, '*')},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        RetornoTransacao r = registro("1");
+        retorno::setTexto(r, retorno::NSU, c.nsu);
+        retorno::setTexto(r, retorno::Parcelas, c.parcelas);
+        ASSERT_NE(GRAVAVENDATABELACONTROL(r, c.centavos, " "), 0u);
+        Linha l = linhas().back();
+        EXPECT_EQ(l["NSU"], c.esperadoNsu);
+        EXPECT_EQ(l["PARCELAS"], c.esperadoParcelas);
+        EXPECT_EQ(l["VALOR"], c.esperadoValor);
+    }
+}
+
 TEST_F(Tabela, RedeLongaGuardaOitoCaracteresEDataValidaDoRegistroVale) {
     RetornoTransacao r = registro("1");
     retorno::setTexto(r, retorno::NomeRede, "SHIPAY");

@@ -1,5 +1,5 @@
 // A program folder that is also the current folder (REQ/, RESP/, the sales tables), a fake
-// clock that only the sale's own sleeps move, a scripted POS that drops requests at given
+// clock that only the sale's own waits move, a scripted POS that drops requests at given
 // moments, and back-ends that record what they were asked.
 #pragma once
 #include <gtest/gtest.h>
@@ -31,26 +31,21 @@ class VendaFixture : public PastaPdv {
 protected:
     void SetUp() override {
         PastaPdv::SetUp();
-        antiga_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
+        entraNaPasta();
         // Wednesday 6 March 2024.
-        relogio::setAgora([] { return DataHora{Data{2024, 3, 6}, 14, 30, 15, 0}; });
-        relogio::setMonotonico([this] { return agoraMs; });
-        relogio::setEspera([this](int ms) {
+        voltas += relogio::trocaAgora([] { return DataHora{Data{2024, 3, 6}, 14, 30, 15, 0}; });
+        voltas += relogio::trocaMonotonico([this] { return agoraMs; });
+        voltas += relogio::trocaEspera([this](int ms) {
             esperas.push_back(ms);
             agoraMs += ms;
         });
-        venda::reinicia();
-        auto& g = ganchosVenda();
-        g.dorme = [this](int ms) {
+        voltas += relogio::trocaDorme([this](int ms) {
             agoraMs += ms;
             roda();
-        };
-        g.perguntaSimNao = [this](const std::string& t) {
-            perguntas.push_back(t);
-            return respostaOperador;
-        };
-        g.fechaSessaoTef = [this](int acao) { fechamentos.push_back(acao); };
+        });
+        voltas += troca(ganchosVenda(), GanchosVenda{});
+        venda::reinicia();
+        ganchosVenda().fechaSessaoTef = [this](int acao) { fechamentos.push_back(acao); };
         ganchosPdv().venda = [](Requisicao& r) { PROCESSATRANSACAODEVENDA(r); };
         ganchosPdv().sessaoMultiTefEmAndamento = SESSAOMULTITEFEMANDAMENTO;
         ganchosPdv().encerraSessaoMultiTef = ENCERRASESSAOMULTITEF;
@@ -59,11 +54,22 @@ protected:
     void TearDown() override {
         dbf::areas().fechaTodas();
         venda::reinicia();
-        relogio::setEspera(nullptr);
-        relogio::setMonotonico(nullptr);
-        std::filesystem::current_path(antiga_);
         PastaPdv::TearDown();
     }
+
+    // The operator's yes/no questions so far (captioned "Atenção!"), and the answer to the
+    // next one; a question with no answer given fails the test.
+    std::vector<std::string> perguntas() const {
+        std::vector<std::string> r;
+        for (const auto& c : alertas.a->caixas) {
+            if (c.icone != Icone::Pergunta) continue;
+            EXPECT_EQ(c.titulo, "Atenção!") << cp1252ParaUtf8(c.texto);
+            EXPECT_EQ(c.botoes, (std::vector<std::string>{"Sim", "Não"})) << cp1252ParaUtf8(c.texto);
+            r.push_back(c.texto);
+        }
+        return r;
+    }
+    void responde(bool sim) { alertas->respostas.push_back(sim ? 0 : 1); }
 
     // The POS drops `conteudo` as REQ/intpos.001 once the sale's clock reaches `ms`.
     void aos(std::int64_t ms, const std::string& conteudo) {
@@ -145,11 +151,8 @@ protected:
     std::int64_t agoraMs = 1'000'000;
     std::vector<int> esperas;
     std::vector<std::pair<std::int64_t, std::function<void()>>> roteiro;
-    std::vector<std::string> perguntas;
-    bool respostaOperador = false;
     std::vector<int> fechamentos;
     ComAlertas alertas{false};
-    std::filesystem::path antiga_;
 };
 
 }  // namespace kel::teste
