@@ -45,6 +45,9 @@ std::shared_ptr<Dialogos>& instalados() {
 
 Dialogos& dialogosInstalados() { return *instalados(); }
 void instalaDialogos(std::shared_ptr<Dialogos> d) { instalados() = d ? std::move(d) : std::make_shared<SemOperador>(); }
+Restaura trocaDialogos(std::shared_ptr<Dialogos> d) {
+    return troca(instalados(), d ? std::move(d) : std::make_shared<SemOperador>());
+}
 
 GanchosDialogos& ganchosDialogos() {
     static GanchosDialogos g;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/common/Restaura.h"
 #include "src/common/Valor.h"
 
 namespace kel {
@@ -98,6 +99,8 @@ public:
 // The installed implementation; nullptr puts back the one without an operator.
 Dialogos& dialogosInstalados();
 void instalaDialogos(std::shared_ptr<Dialogos> d);
+// The same for a scope: what was installed comes back when the guard ends.
+Restaura trocaDialogos(std::shared_ptr<Dialogos> d);
 
 // What the dialogs take from other subsystems; empty hooks use the defaults given.
 struct GanchosDialogos {

@@ -37,5 +37,8 @@ DialogosScope& dialogosScope() { return *instalados(); }
 void instalaDialogosScope(std::shared_ptr<DialogosScope> d) {
     instalados() = d ? std::move(d) : std::make_shared<SemOperador>();
 }
+Restaura trocaDialogosScope(std::shared_ptr<DialogosScope> d) {
+    return troca(instalados(), d ? std::move(d) : std::make_shared<SemOperador>());
+}
 
 }  // namespace kel

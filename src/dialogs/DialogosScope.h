@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "src/common/Restaura.h"
+
 namespace kel {
 
 // The way the brand list was closed: its three buttons (any other way out counts as Sair).
@@ -36,5 +38,7 @@ public:
 // The installed implementation; nullptr puts back the one without an operator.
 DialogosScope& dialogosScope();
 void instalaDialogosScope(std::shared_ptr<DialogosScope> d);
+// The same for a scope: what was installed comes back when the guard ends.
+Restaura trocaDialogosScope(std::shared_ptr<DialogosScope> d);
 
 }  // namespace kel

@@ -36,5 +36,6 @@ std::unique_ptr<TelaFluxo> abreTelaFluxo(const AberturaTelaFluxo& a) {
 }
 
 void instalaTelaFluxo(FabricaTelaFluxo f) { fabrica() = std::move(f); }
+Restaura trocaTelaFluxo(FabricaTelaFluxo f) { return troca(fabrica(), std::move(f)); }
 
 }  // namespace kel

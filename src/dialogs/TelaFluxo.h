@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "src/common/Restaura.h"
+
 namespace kel {
 
 struct AberturaTelaFluxo {
@@ -70,5 +72,7 @@ using FabricaTelaFluxo = std::function<std::unique_ptr<TelaFluxo>(const Abertura
 std::unique_ptr<TelaFluxo> abreTelaFluxo(const AberturaTelaFluxo& a);
 // The factory behind abreTelaFluxo; empty puts back the screen without an operator.
 void instalaTelaFluxo(FabricaTelaFluxo f);
+// The same for a scope: the factory there before comes back when the guard ends.
+Restaura trocaTelaFluxo(FabricaTelaFluxo f);
 
 }  // namespace kel

@@ -30,6 +30,7 @@ void EXECUTAQUANDOTERMINATEMPOTERMINARTRANSACAO() {
 
 namespace tempo {
 void setParaTimer(std::function<void()> f) { paraTimer() = std::move(f); }
+Restaura trocaParaTimer(std::function<void()> f) { return troca(paraTimer(), std::move(f)); }
 }  // namespace tempo
 
 }  // namespace kel

@@ -7,6 +7,8 @@
 #pragma once
 #include <functional>
 
+#include "src/common/Restaura.h"
+
 namespace kel {
 
 // Registers what the time-out does; none: nothing to do. Each registration replaces the last.
@@ -19,6 +21,7 @@ void EXECUTAQUANDOTERMINATEMPOTERMINARTRANSACAO();
 namespace tempo {
 // How the time-out stops its timer; the shell's timers install it. Empty: nothing to stop.
 void setParaTimer(std::function<void()> f);
+Restaura trocaParaTimer(std::function<void()> f);
 }  // namespace tempo
 
 }  // namespace kel

@@ -32,16 +32,17 @@ protected:
         ganchosApp().validaConexaoCliente = [](bool) { return true; };
         app::criaJanela();
         ATIVATRAY();
+        voltas += guarda(ganchosShellScope());
+        voltas += guarda(ganchosPdv());
+        voltas += trocaDialogos(nullptr);
+        voltas += trocaDialogosScope(nullptr);
+        voltas += trocaTelaFluxo(nullptr);
         LIGASUBSISTEMAS();
     }
     void TearDown() override {
         app::libera();
         restauraGanchosApp();
-        ganchosShellScope() = GanchosShellScope{};
-        ganchosPdv() = GanchosPdv{};
-        instalaDialogos(nullptr);
-        instalaDialogosScope(nullptr);
-        instalaTelaFluxo(nullptr);
+        voltas.desfaz();
         PastaPrograma::TearDown();
     }
     static void confere(gui::Roteiro& r) {

@@ -83,7 +83,7 @@ protected:
         });
         SETACAOTEMPOTERMINARTRANSACAO();
         voltas += trocaAlertas(caixas);
-        operador = OperadorGravado::instala();
+        operador = OperadorGravado::instala(voltas);
         voltas += troca(ganchosShellScope(), GanchosShellScope{});
         ganchosShellScope().setaIconeTray = [this](const std::string& c) { iconeTray = c; };
     }
@@ -93,7 +93,6 @@ protected:
         SETACAOTEMPOTERMINARTRANSACAO();
         EXPECT_FALSE(operador->telaAberta()) << "the flow screen was left open";
         operador->confere();
-        OperadorGravado::desinstala();
         voltas.desfaz();
         EXPECT_TRUE(violacoes().empty()) << diario();
         scope::liberaBiblioteca(handle);

@@ -30,6 +30,7 @@
 #include "src/dialogs/DialogosScope.h"
 #include "src/dialogs/TelaFluxo.h"
 #include "src/dialogs/TempoTransacao.h"
+#include "support/Voltas.h"
 
 namespace kel::teste {
 
@@ -56,19 +57,14 @@ class OperadorGravado : public Dialogos, public DialogosScope {
 public:
     explicit OperadorGravado(int limite = 1000) : limite_(limite) {}
 
-    // Installs it behind the plain interfaces; desinstala() puts back the defaults.
-    static std::shared_ptr<OperadorGravado> instala(int limite = 1000) {
+    // Installs it behind the plain interfaces until the fixture's guards end.
+    static std::shared_ptr<OperadorGravado> instala(Voltas& voltas, int limite = 1000) {
         auto op = std::make_shared<OperadorGravado>(limite);
-        instalaDialogos(op);
-        instalaDialogosScope(op);
+        voltas += trocaDialogos(op);
+        voltas += trocaDialogosScope(op);
         OperadorGravado* p = op.get();
-        instalaTelaFluxo([p](const AberturaTelaFluxo& a) { return p->abre(a); });
+        voltas += trocaTelaFluxo([p](const AberturaTelaFluxo& a) { return p->abre(a); });
         return op;
-    }
-    static void desinstala() {
-        instalaDialogos(nullptr);
-        instalaDialogosScope(nullptr);
-        instalaTelaFluxo(nullptr);
     }
 
     // ---- the script
