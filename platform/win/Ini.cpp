@@ -92,11 +92,12 @@ bool achaSecao(const std::vector<Linha>& ls, const std::string& secao, std::size
     return false;
 }
 
-// The file's new text; a new file is private, an existing one keeps its mode.
-bool regrava(const std::string& arquivo, const std::string& conteudo) {
+// The file's new text; a new file is private, an existing one keeps its mode unless it must
+// be private.
+bool regrava(const std::string& arquivo, const std::string& conteudo, ModoArquivo modo) {
     OpcoesEscrita op;
     op.modo = 0600;
-    op.mantemModo = true;
+    op.mantemModo = modo == ModoArquivo::Mantem;
     return static_cast<bool>(gravaAtomico(arquivo, conteudo, op));
 }
 
@@ -127,7 +128,8 @@ std::optional<std::string> ler(const std::string& arquivo, const std::string& se
     return std::nullopt;
 }
 
-bool grava(const std::string& arquivo, const std::string& secao, const std::string& chave, const std::string& valor) {
+bool grava(const std::string& arquivo, const std::string& secao, const std::string& chave, const std::string& valor,
+           ModoArquivo modo) {
     std::string c;
     leArquivo(arquivo, c);
     auto ls = divide(c);
@@ -139,7 +141,7 @@ bool grava(const std::string& arquivo, const std::string& secao, const std::stri
             std::string k, v;
             if (divideChave(ls[i].texto, k, v) && igual(k, chave)) {
                 ls[i].texto = nova;
-                return regrava(arquivo, junta(ls));
+                return regrava(arquivo, junta(ls), modo);
             }
         }
         // New key after the section's last non-blank line.
@@ -152,10 +154,10 @@ bool grava(const std::string& arquivo, const std::string& secao, const std::stri
         ls.push_back({"[" + secao + "]", eol});
         ls.push_back({nova, eol});
     }
-    return regrava(arquivo, junta(ls));
+    return regrava(arquivo, junta(ls), modo);
 }
 
-bool apagaChave(const std::string& arquivo, const std::string& secao, const std::string& chave) {
+bool apagaChave(const std::string& arquivo, const std::string& secao, const std::string& chave, ModoArquivo modo) {
     std::string c;
     if (!leArquivo(arquivo, c)) return false;
     auto ls = divide(c);
@@ -165,7 +167,7 @@ bool apagaChave(const std::string& arquivo, const std::string& secao, const std:
         std::string k, v;
         if (divideChave(ls[i].texto, k, v) && igual(k, chave)) {
             ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(i));
-            return regrava(arquivo, junta(ls));
+            return regrava(arquivo, junta(ls), modo);
         }
     }
     return true;
@@ -204,12 +206,12 @@ std::string TIni::Get(const std::string& secao, const std::string& chave) const 
 
 std::string TIni::Get(const std::string& secao, const std::string& chave, const std::string& padrao) const {
     std::string v = ini::ler(arquivo_, secao, chave).value_or(padrao);
-    if (gravaPadrao_ && v == padrao) ini::grava(arquivo_, secao, chave, padrao);
+    if (gravaPadrao_ && v == padrao) ini::grava(arquivo_, secao, chave, padrao, modo_);
     return v;
 }
 
 void TIni::Set(const std::string& secao, const std::string& chave, const std::string& valor) const {
-    ini::grava(arquivo_, secao, chave, valor);
+    ini::grava(arquivo_, secao, chave, valor, modo_);
 }
 
 }  // namespace kel::win

@@ -3,7 +3,7 @@
 // pair of surrounding quotes is removed from a value, the first match wins, a present
 // empty key is "" and a missing key has no value. Writes edit the file in place, keep
 // every other line, and replace the file at once (`EscritaAtomica.h`); a new file is private
-// (0600), an existing one keeps its mode.
+// (0600), an existing one keeps its mode unless the file holds secrets (`ModoArquivo`).
 #pragma once
 #include <optional>
 #include <string>
@@ -11,10 +11,18 @@
 
 namespace kel::win::ini {
 
+// What a write leaves as the file's permission bits.
+enum class ModoArquivo {
+    Mantem,   // an existing file keeps its own; a new one gets 0600
+    Privado,  // 0600 whatever the file had (files that hold keys and passwords)
+};
+
 std::optional<std::string> ler(const std::string& arquivo, const std::string& secao, const std::string& chave);
 // Creates the file, the section and the key as needed; false when the file cannot be written.
-bool grava(const std::string& arquivo, const std::string& secao, const std::string& chave, const std::string& valor);
-bool apagaChave(const std::string& arquivo, const std::string& secao, const std::string& chave);
+bool grava(const std::string& arquivo, const std::string& secao, const std::string& chave, const std::string& valor,
+           ModoArquivo modo = ModoArquivo::Mantem);
+bool apagaChave(const std::string& arquivo, const std::string& secao, const std::string& chave,
+                ModoArquivo modo = ModoArquivo::Mantem);
 std::vector<std::string> secoes(const std::string& arquivo);
 std::vector<std::string> chaves(const std::string& arquivo, const std::string& secao);
 
@@ -29,8 +37,8 @@ namespace kel::win {
 // whose result equals the default it was given writes that default into the file.
 class TIni {
 public:
-    explicit TIni(std::string arquivo, bool gravaPadrao = false)
-        : arquivo_(std::move(arquivo)), gravaPadrao_(gravaPadrao) {}
+    explicit TIni(std::string arquivo, bool gravaPadrao = false, ini::ModoArquivo modo = ini::ModoArquivo::Mantem)
+        : arquivo_(std::move(arquivo)), gravaPadrao_(gravaPadrao), modo_(modo) {}
     // Missing key: the default (or "" when none is given).
     std::string Get(const std::string& secao, const std::string& chave) const;
     std::string Get(const std::string& secao, const std::string& chave, const std::string& padrao) const;
@@ -40,6 +48,7 @@ public:
 private:
     std::string arquivo_;
     bool gravaPadrao_;
+    ini::ModoArquivo modo_;
 };
 
 }  // namespace kel::win

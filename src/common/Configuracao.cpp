@@ -194,7 +194,8 @@ std::string aparaTexto(const std::string& s) {
 win::TIni& GETINIOBJECT() {
     auto& o = objetoStore();
     const std::string alvo = paths::achaSemCaixa(paths::programa(), "configuraTEF.ini");
-    if (!o || o->arquivo() != alvo) o = std::make_unique<win::TIni>(alvo, false);
+    // It holds the shop's settings and, enciphered with a key beside it, its passwords.
+    if (!o || o->arquivo() != alvo) o = std::make_unique<win::TIni>(alvo, false, win::ini::ModoArquivo::Privado);
     return *o;
 }
 

@@ -10,7 +10,8 @@
 
 namespace kel {
 
-// The store object (program folder + "configuraTEF.ini", write-back off).
+// The store object (program folder + "configuraTEF.ini", write-back off); every write
+// leaves the file 0600, whatever mode it had.
 win::TIni& GETINIOBJECT();
 // Stored form of a plain text (hexadecimal of the enciphered bytes); "" gives "".
 std::string CRIPTOGRAFA(const std::string& plano);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/win/EscritaAtomica.h"
-#include "platform/win/Ini.h"
+#include "platform/win/EntradaPasta.h"
 #include "src/common/Log.h"
 #include "src/common/Parametros.h"
 #include "src/common/Paths.h"
@@ -23,10 +23,9 @@ bool GRAVAARQUIVOPDV(const std::string& nomeTemporario, const std::string& exten
     bool registrado = false;
     op.antesDeRenomear = [&](const std::string& tmp) {
         std::remove(destino.c_str());
-        // The log shows what reached the disk, read back.
-        std::string lido;
-        win::ini::leArquivo(tmp, lido);
-        GRAVALOG(destino, lido);
+        // The log shows what reached the disk, read back; from a folder others write, so
+        // never through a link or from a FIFO put there meanwhile, and no more than we wrote.
+        GRAVALOG(destino, win::leEntrada(tmp, conteudo.size()).conteudo);
         registrado = true;
     };
     const bool ok = static_cast<bool>(win::gravaAtomico(destino, conteudo, op));

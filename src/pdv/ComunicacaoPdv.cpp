@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/win/Ini.h"
 #include "platform/win/Trava.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Log.h"
@@ -17,28 +16,18 @@
 #include "src/common/Relogio.h"
 #include "src/common/Util.h"
 #include "src/pdv/ArquivoPdv.h"
+#include "src/pdv/LeituraPdv.h"
 
 namespace kel {
 
 namespace {
 
-// A file caught half-written (no 000-000 yet) is looked at again this many times, since a
-// POS that writes in place makes no further file-name change.
-constexpr int kReleiturasSemComando = 5;
-constexpr int kIntervaloReleituraMs = 500;
-
-struct Identidade {
-    ino_t ino = 0;
-    off_t tamanho = -1;
-    long long mtime = 0;
-    bool operator==(const Identidade&) const = default;
-};
-
 struct Estado {
     int profundidade = 0;  // 1 while a request is handled
     bool pendente = false;  // something arrived during a request and waits for its end
-    int releituras = 0;
-    Identidade ultimaSemComando;
+    // A POS that writes in place makes no further file-name change: a file caught
+    // half-written (no 000-000 yet) is looked at again by itself.
+    pdv::EsperaSemComando semComando;
 };
 
 Estado& estado() {
@@ -49,12 +38,6 @@ Estado& estado() {
 bool existe(const std::string& arquivo) {
     struct stat st;
     return ::stat(arquivo.c_str(), &st) == 0;
-}
-
-Identidade identidadeDe(const std::string& arquivo) {
-    struct stat st;
-    if (::stat(arquivo.c_str(), &st) != 0) return {};
-    return {st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
 std::string arquivoRequisicao() { return paths::achaSemCaixa(pastaRequisicao(), "intpos.001"); }
@@ -68,30 +51,18 @@ std::string apara(const std::string& s) {
 
 // The POS's request is gone for good only when it no longer exists.
 bool apagaRequisicao(const std::string& arquivo) {
-    if (::unlink(arquivo.c_str()) == 0 || errno == ENOENT) return true;
+    if (pdv::apagaRequisicao(arquivo)) return true;
     GRAVALOG(arquivo, std::string("ARQUIVO DE REQUISICAO NAO PODE SER APAGADO: ") + std::strerror(errno) +
                           " - REQUISICAO NAO ATENDIDA");
     return false;
 }
 
-void semComando(const std::string& arquivo) {
-    auto& e = estado();
-    Identidade id = identidadeDe(arquivo);
-    if (!(id == e.ultimaSemComando)) {
-        e.ultimaSemComando = id;
-        e.releituras = 0;
-    }
+void semComando(const win::VersaoEntrada& versao) {
     auto& g = ganchosPdv();
-    if (e.releituras < kReleiturasSemComando && g.verificaDeNovo) {
-        ++e.releituras;
-        g.verificaDeNovo(kIntervaloReleituraMs);
-    }
+    if (g.verificaDeNovo && estado().semComando.aindaEspera(versao)) g.verificaDeNovo(pdv::kIntervaloReleituraMs);
 }
 
-void esqueceSemComando() {
-    estado().releituras = 0;
-    estado().ultimaSemComando = {};
-}
+void esqueceSemComando() { estado().semComando.esquece(); }
 
 // Restores what a request switched on, also when an operation ends by an exception.
 class Atendimento {
@@ -148,13 +119,15 @@ void atende() {
         return;
     }
     const std::string arquivo = arquivoRequisicao();
-    if (!existe(arquivo)) {
+    pdv::RequisicaoLida lida = pdv::leRequisicao(arquivo);
+    // Nothing there, or nothing to read (a link, a FIFO, a folder: logged and removed).
+    if (lida.situacao != pdv::Situacao::Lido) {
         esqueceSemComando();
         return;
     }
-    Requisicao req = LERARQUIVOPDV(arquivo);
+    Requisicao& req = lida.requisicao;
     if (!req.contains("000-000")) {
-        semComando(arquivo);
+        semComando(lida.versao);
         return;
     }
     esqueceSemComando();
@@ -172,14 +145,13 @@ void atendeDuranteRequisicao() {
         return;
     }
     const std::string arquivo = arquivoRequisicao();
-    std::string bruto;
-    if (!win::ini::leArquivo(arquivo, bruto)) return;
-    Requisicao req = pdv::interpreta(bruto);
+    pdv::RequisicaoLida lida = pdv::leRequisicao(arquivo);
+    if (lida.situacao != pdv::Situacao::Lido) return;
+    Requisicao& req = lida.requisicao;
     if (req.get("000-000") != "ATV") {
         e.pendente = true;
         return;
     }
-    GRAVALOG(arquivo, bruto);
     if (apagaRequisicao(arquivo)) RESPONDERECEBEUSOLICITACAO(req);
 }
 
@@ -229,16 +201,14 @@ Requisicao interpreta(std::string texto) {
 
 bool emAtendimento() { return estado().profundidade > 0; }
 
-void reinicia() { estado() = Estado{}; }
+void reinicia() {
+    estado() = Estado{};
+    esqueceVersaoRegistrada();
+}
 
 }  // namespace pdv
 
-Requisicao LERARQUIVOPDV(const std::string& cArquivo) {
-    std::string bruto;
-    win::ini::leArquivo(cArquivo, bruto);
-    GRAVALOG(cArquivo, bruto);
-    return pdv::interpreta(std::move(bruto));
-}
+Requisicao LERARQUIVOPDV(const std::string& cArquivo) { return pdv::leRequisicao(cArquivo).requisicao; }
 
 void RESPONDERECEBEUSOLICITACAO(Requisicao& hRequisicao) {
     const std::string cmd = PEGAVALORDOREGISTRO("000-000", hRequisicao);

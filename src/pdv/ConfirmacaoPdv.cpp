@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
@@ -12,6 +14,7 @@
 #include "src/common/Paths.h"
 #include "src/common/Relogio.h"
 #include "src/pdv/ComunicacaoPdv.h"
+#include "src/pdv/LeituraPdv.h"
 #include "src/pdv/TabelaControlPdv.h"
 #include "src/pdv/VendaPdv.h"
 #include "src/tabelas/TabelasVendas.h"
@@ -30,15 +33,31 @@ bool& sessaoMulti() {
     return aberta;
 }
 
+// Any entry, a link included (the reader removes what it may not read).
 bool existe(const std::string& arquivo) {
     struct stat st;
-    return ::stat(arquivo.c_str(), &st) == 0;
+    return ::lstat(arquivo.c_str(), &st) == 0;
 }
 
 bool decisaoDoOperador(const std::string& texto, const std::string& tituloLog) {
     const bool sim = MSGYESNO(texto, "Atenção!");
     GRAVALOG(tituloLog, std::string("Resposta do usuario: ") + (sim ? "SIM" : "NAO"));
     return sim;
+}
+
+// The request read in a round of the wait, or nothing to act on yet: the file went, was not
+// a file to read (a link, FIFO or folder: logged and removed), or has no 000-000 while the
+// POS may still be writing it (the same version is looked at a few rounds more). A request
+// without 000-000 comes back only once the POS has had its time.
+std::optional<Requisicao> pedidoNaEspera(const std::string& arquivo, pdv::EsperaSemComando& semComando) {
+    pdv::RequisicaoLida lida = pdv::leRequisicao(arquivo);
+    if (lida.situacao != pdv::Situacao::Lido) return std::nullopt;
+    if (!lida.requisicao.contains("000-000")) {
+        if (semComando.aindaEspera(lida.versao)) return std::nullopt;
+    } else {
+        semComando.esquece();
+    }
+    return std::move(lida.requisicao);
 }
 
 void limpaFormaPagamentoSitef() {
@@ -51,6 +70,7 @@ bool AUTOMACAOCONFIRMOUTRANSACAO() {
     const double segundos = config::numero("PRN", "TimeWaitImpressao");
     const std::int64_t limite = segundos > 0 ? static_cast<std::int64_t>(segundos * 1000) : kLimitePadraoMs;
     const std::int64_t inicio = relogio::msMonotonico();
+    pdv::EsperaSemComando semComando;
     for (;;) {
         relogio::dorme(kPassoMs);
         if (relogio::msMonotonico() - inicio > limite)
@@ -61,15 +81,17 @@ bool AUTOMACAOCONFIRMOUTRANSACAO() {
         relogio::dorme(kAntesDeLerMs);
         arquivo = paths::achaSemCaixa(pastaRequisicao(), "intpos.001");
         if (!existe(arquivo)) continue;
-        Requisicao req = LERARQUIVOPDV(arquivo);
+        std::optional<Requisicao> lida = pedidoNaEspera(arquivo, semComando);
+        if (!lida) continue;
+        Requisicao& req = *lida;
         if (!req.contains("000-000")) {
-            ::unlink(arquivo.c_str());
+            pdv::apagaRequisicao(arquivo);
             return decisaoDoOperador("Existe uma transação não confirmada pela automação! Confirmar transação?",
                                      "TRANSACAO NAO CONFIRMADA - Arquivo REQ\\intpos.001 sem o campo 000-000");
         }
         const std::string cmd = req.get("000-000");
         if (cmd == "CNF" || cmd == "NCN" || cmd == "ATV") {
-            ::unlink(arquivo.c_str());
+            pdv::apagaRequisicao(arquivo);
             RESPONDERECEBEUSOLICITACAO(req);
             if (cmd == "CNF") return true;
             if (cmd == "NCN") return false;

@@ -66,3 +66,42 @@ TEST(Ini, ObjectWithWriteBackWritesTheDefault) {
     EXPECT_EQ(semGravar.Get("S", "k", "def"), "def");
     EXPECT_FALSE(kel::teste::existe(d / "s.ini"));
 }
+
+// The mode a write leaves: a file of settings keeps the one its owner gave it; a file that
+// holds keys and passwords is private after any write, whatever it had.
+TEST(Ini, ModoDepoisDeCadaEscrita) {
+    struct Caso {
+        const char* nome;
+        win::ini::ModoArquivo modo;
+        int antes;  // -1: no file yet
+        bool apaga;  // the write is a deleted key
+        unsigned depois;
+    } casos[] = {
+            {"mantem novo", win::ini::ModoArquivo::Mantem, -1, false, 0600},
+            {"mantem existente", win::ini::ModoArquivo::Mantem, 0644, false, 0644},
+            {"mantem ao apagar", win::ini::ModoArquivo::Mantem, 0664, true, 0664},
+            {"privado novo", win::ini::ModoArquivo::Privado, -1, false, 0600},
+            {"privado frouxo", win::ini::ModoArquivo::Privado, 0666, false, 0600},
+            {"privado ao apagar", win::ini::ModoArquivo::Privado, 0644, true, 0600},
+            {"privado pelo objeto", win::ini::ModoArquivo::Privado, 0604, false, 0600},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TempDir d;
+        const std::string f = d / "a.ini";
+        if (c.antes >= 0) {
+            kel::teste::escreve(f, "[S]\r\nk=v\r\n");
+            ASSERT_EQ(chmod(f.c_str(), static_cast<mode_t>(c.antes)), 0);
+        }
+        if (std::string(c.nome) == "privado pelo objeto")
+            win::TIni(f, false, c.modo).Set("S", "k", "novo");
+        else if (c.apaga)
+            ASSERT_TRUE(win::ini::apagaChave(f, "S", "k", c.modo));
+        else
+            ASSERT_TRUE(win::ini::grava(f, "S", "k", "novo", c.modo));
+        struct stat st;
+        ASSERT_EQ(lstat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.depois);
+        EXPECT_EQ(kel::teste::le(f), c.apaga ? "[S]\r\n" : "[S]\r\nk=novo\r\n");
+    }
+}

@@ -81,6 +81,12 @@ TEST_F(Store, StoreIsPrivateAndPlainSectionsStayPlain) {
     struct stat st;
     ASSERT_EQ(stat(store().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A store left readable by others (copied in by hand, an old install) is private again
+    // after the program's next write.
+    ASSERT_EQ(chmod(store().c_str(), 0644), 0);
+    config::grava("PRN", "GerarLog", "S");
+    ASSERT_EQ(stat(store().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(Store, FileEditedByHandIsReadLikeWindowsDoes) {

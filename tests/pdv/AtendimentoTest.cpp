@@ -129,7 +129,7 @@ TEST_F(Atendimento, ExcecaoDaOperacaoDevolveTimersEMarcador) {
 }
 
 // A file caught before its 000-000 line is written stays in place and is looked at again a
-// bounded number of times.
+// bounded number of times; the log has it once however often it is read.
 TEST_F(Atendimento, ArquivoSemComandoFicaEReleituraLimitada) {
     configura("PRN", "GerarLog", "S");
     pede("001-000 = 1\r\n");
@@ -137,15 +137,19 @@ TEST_F(Atendimento, ArquivoSemComandoFicaEReleituraLimitada) {
     EXPECT_TRUE(teste::existe(emReq("intpos.001")));
     EXPECT_EQ(releituras, 5);
     EXPECT_TRUE(timers.empty());
-    const std::string log = teste::le(NOMEARQUIVOLOG("Kelvoran"));
-    std::size_t lidas = 0;
-    for (auto p = log.find(emReq("intpos.001")); p != std::string::npos; p = log.find(emReq("intpos.001"), p + 1))
-        ++lidas;
-    EXPECT_EQ(lidas, 8u);
+    auto registros = [this] {
+        const std::string log = teste::le(NOMEARQUIVOLOG("Kelvoran"));
+        std::size_t n = 0;
+        for (auto p = log.find(emReq("intpos.001")); p != std::string::npos; p = log.find(emReq("intpos.001"), p + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(registros(), 1u);
 
-    pede("001-000 = 2\r\n");  // another file: a fresh count
+    pede("001-000 = 2\r\n");  // another file: a fresh count, and logged
     VERIFICASESOLICITOUTRANSACAO(0);
     EXPECT_EQ(releituras, 6);
+    EXPECT_EQ(registros(), 2u);
     pede("000-000 = ATV\r\n001-000 = 2\r\n");
     VERIFICASESOLICITOUTRANSACAO(0);
     EXPECT_FALSE(teste::existe(emReq("intpos.001")));
