@@ -230,8 +230,10 @@ bool CONSULTAWEBSERVICE(int nCode, ComunicacaoWebService& oWS, Valor& xReply) {
     if (oWS.inicializaConexao()) {
         switch (nCode) {
             case MetodoWebService::DadosCliente: feito = oWS.consultaDadosCliente(resposta); break;
+            // Nothing is logged for the PDV list: the caller tells an empty list.
             case MetodoWebService::PDVsCliente:
-                if (oWS.obtemPDVsCliente(resposta)) xReply = resposta;
+                if (!oWS.obtemPDVsCliente(resposta)) return false;
+                xReply = resposta;
                 return !resposta.lista().empty();
             case MetodoWebService::PDVAtivo: feito = oWS.consultaPDVAtivo(resposta); break;
             case MetodoWebService::ImagemCliente: feito = oWS.consultaImagemCliente(resposta); break;
