@@ -77,8 +77,17 @@ std::string objetoJson(const std::vector<Membro>& membros) {
     std::string t = "{";
     for (const auto& m : membros) {
         if (t.size() > 1) t += ',';
-        t += "\"" + escapaJson(cp1252ParaUtf8(m.nome)) + "\":";
-        t += m.cru ? m.valor : "\"" + escapaJson(cp1252ParaUtf8(m.valor)) + "\"";
+        // Appended piece by piece: GCC 12 at -O3 warns wrongly on "literal" + string.
+        t += '"';
+        t += escapaJson(cp1252ParaUtf8(m.nome));
+        t += "\":";
+        if (m.cru) {
+            t += m.valor;
+        } else {
+            t += '"';
+            t += escapaJson(cp1252ParaUtf8(m.valor));
+            t += '"';
+        }
     }
     return t + "}";
 }
