@@ -301,6 +301,11 @@ bool INARRAY(const Valor& v, const Lista& lista) {
     return false;
 }
 
+Valor PEGACAMPOSEEXISTE(const Mapa& mapa, const std::string& chave, const Valor& padrao) {
+    const Valor* v = mapa.find(chave);
+    return v ? *v : padrao;
+}
+
 Lista ARRAYTRANSPOSE(const Lista& lista, bool quadrada) {
     std::size_t colunas = 0;
     if (quadrada) {

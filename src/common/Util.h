@@ -33,8 +33,10 @@ bool DATAVALIDA(const Data& d, void (*atualiza)() = nullptr);
 bool DATAMAIORVALIDA(const Data& inicio, const std::optional<Data>& fim = std::nullopt, void (*atualiza)() = nullptr);
 Data hoje();
 
-// Lists
+// Lists and maps
 bool INARRAY(const Valor& v, const Lista& lista);
+// The map's value for the key when the key is present (whatever its value), else `padrao`.
+Valor PEGACAMPOSEEXISTE(const Mapa& mapa, const std::string& chave, const Valor& padrao);
 Lista ARRAYTRANSPOSE(const Lista& lista, bool quadrada = false);
 
 // Files
