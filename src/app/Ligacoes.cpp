@@ -12,6 +12,9 @@
 #include "src/scope/IniciaScope.h"
 #include "src/scope/PinPadScope.h"
 #include "src/scope/ScopeRetornos.h"
+#include "src/sitef/ConexaoSitef.h"
+#include "src/sitef/PinPadSitef.h"
+#include "src/sitef/TabelasSitef.h"
 #include "src/supervisor/Supervisor.h"
 #include "src/tabelas/TabelasVendas.h"
 
@@ -42,6 +45,13 @@ void LIGASUBSISTEMAS() {
     ganchosSupervisor().pegaMensagemErroScope = [](int nErro) { return PEGAMENSAGEMERROSCOPE(nErro); };
     ganchosTimers().exibeMensagemNoPinPadScope = [](const std::string& cTexto) { EXIBEMENSAGEMNOPINPAD(cTexto); };
     ganchosDialogos().pegaUltimaMensagemConfirmacao = PEGAULTIMAMENSAGEMCONFIRMACAO;
+
+    // SiTef back-end: start-up with its own last error and text, the PIN-pad idle texts.
+    ganchosSupervisor().gpIniciaConexaoSitef = GP_INICIACONEXAOSITEF;
+    ganchosSupervisor().pegaUltimoErroSitef = PEGAULTIMOERROSITEF;
+    ganchosSupervisor().pegaMensagemErroSitef = [](int nErro) { return PEGAMENSAGEMERROSITEF(nErro); };
+    ganchosSitef().mensagemPadraoPinPad = OBTEMMENSAGEMPADRAOPINPAD;
+    ganchosTimers().escreveMensagemPinPadSitef = [](const std::string& cTexto) { ESCREVEMENSAGEMPINPAD(cTexto); };
 
     // The sales tables, opened at start-up.
     ganchosApp().abreTabelas = VARARIZIZAVIVIVOR_ABRETABELAS;
