@@ -63,13 +63,14 @@ bool passo(const std::string& v, Passo& p, std::string& erro) {
         return false;
     }
     if (igual(w[0], "fim")) {
-        auto c = w.size() == 2 ? codigo(w[1]) : std::nullopt;
-        if (!c) {
-            erro = "fim CODIGO";
+        auto c = w.size() >= 2 ? codigo(w[1]) : std::nullopt;
+        if (!c || w.size() > 3 || (w.size() == 3 && strncasecmp(w[2].c_str(), "rotulo=", 7) != 0)) {
+            erro = "fim CODIGO [rotulo=NOME]";
             return false;
         }
         p.fim = true;
         p.codigoFim = *c;
+        if (w.size() == 3) p.rotulo = w[2].substr(7);
         return true;
     }
     if (!numeroDe(w[0], p.comando, 0, 99999)) {
