@@ -113,7 +113,10 @@ TEST_F(PinPad, MensagemPermanenteEmChaves) {
     ASSERT_EQ(sim.violacoes().size(), 1u);
     EXPECT_NE(sim.violacoes()[0].find("mensagem sem chaves"), std::string::npos);
     res.assign(6, ' ');
-    SITEF_ESCREVEMENSAGEMPERMANENTEPINPAD(res, "{" + std::string(33, 'M') + "}");
+    std::string longa(35, 'M');
+    longa.front() = '{';
+    longa.back() = '}';
+    SITEF_ESCREVEMENSAGEMPERMANENTEPINPAD(res, longa);
     EXPECT_TRUE(sim.noDiario("# MENSAGEM de 33 caracteres no PIN pad"));
 }
 
