@@ -20,6 +20,17 @@
 
 namespace kel {
 
+namespace app {
+void ligaSitef() {
+    // SiTef back-end: start-up with its own last error and text, the PIN-pad idle texts.
+    ganchosSupervisor().gpIniciaConexaoSitef = GP_INICIACONEXAOSITEF;
+    ganchosSupervisor().pegaUltimoErroSitef = PEGAULTIMOERROSITEF;
+    ganchosSupervisor().pegaMensagemErroSitef = [](int nErro) { return PEGAMENSAGEMERROSITEF(nErro); };
+    ganchosSitef().mensagemPadraoPinPad = OBTEMMENSAGEMPADRAOPINPAD;
+    ganchosTimers().escreveMensagemPinPadSitef = [](const std::string& cTexto) { ESCREVEMENSAGEMPINPAD(cTexto); };
+}
+}  // namespace app
+
 void LIGASUBSISTEMAS() {
     // Each subsystem adds its own lines here, for example:
     //   ganchosPdv().venda = PROCESSATRANSACAODEVENDA;
@@ -46,12 +57,7 @@ void LIGASUBSISTEMAS() {
     ganchosTimers().exibeMensagemNoPinPadScope = [](const std::string& cTexto) { EXIBEMENSAGEMNOPINPAD(cTexto); };
     ganchosDialogos().pegaUltimaMensagemConfirmacao = PEGAULTIMAMENSAGEMCONFIRMACAO;
 
-    // SiTef back-end: start-up with its own last error and text, the PIN-pad idle texts.
-    ganchosSupervisor().gpIniciaConexaoSitef = GP_INICIACONEXAOSITEF;
-    ganchosSupervisor().pegaUltimoErroSitef = PEGAULTIMOERROSITEF;
-    ganchosSupervisor().pegaMensagemErroSitef = [](int nErro) { return PEGAMENSAGEMERROSITEF(nErro); };
-    ganchosSitef().mensagemPadraoPinPad = OBTEMMENSAGEMPADRAOPINPAD;
-    ganchosTimers().escreveMensagemPinPadSitef = [](const std::string& cTexto) { ESCREVEMENSAGEMPINPAD(cTexto); };
+    app::ligaSitef();
 
     // The sales tables, opened at start-up.
     ganchosApp().abreTabelas = VARARIZIZAVIVIVOR_ABRETABELAS;

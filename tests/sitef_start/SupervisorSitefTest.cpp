@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "supervisor/SupervisorFixture.h"
+#include "src/app/Ligacoes.h"
 #include "src/sitef/ConexaoSitef.h"
 #include "src/sitef/PinPadSitef.h"
 #include "src/sitef/SitefApi.h"
@@ -33,16 +34,13 @@ protected:
             ADD_FAILURE() << "Scope started with SiTef configured";
             return false;
         };
-        // as src/app/Ligacoes.cpp wires them
-        ganchosSupervisor().gpIniciaConexaoSitef = GP_INICIACONEXAOSITEF;
-        ganchosSupervisor().pegaUltimoErroSitef = PEGAULTIMOERROSITEF;
-        ganchosSupervisor().pegaMensagemErroSitef = [](int n) { return PEGAMENSAGEMERROSITEF(n); };
-        ganchosSitef().mensagemPadraoPinPad = [] { return std::string("OCIOSO"); };
+        app::ligaSitef();  // the program's own wiring
     }
     void TearDown() override {
         sitef::liberaBiblioteca(HTEFHANDLEDLL);
         HTEFHANDLEDLL = nullptr;
         ganchosSitef() = GanchosSitef{};
+        ganchosTimers().escreveMensagemPinPadSitef = nullptr;
         sitef::reinicia();
         unsetenv("SITEFSIM_ESTADO");
         Supervisor::TearDown();
@@ -121,7 +119,8 @@ TEST_F(SupervisorSitef, SobeNaTerceiraTentativaEFicaVerde) {
     EXPECT_TRUE(GETUTILIZAPINPAD());
     EXPECT_EQ(caixas->caixas.size(), 2u);
     EXPECT_EQ(configuracoes(), 3u);
-    EXPECT_TRUE(sim.noDiario(R"(EscreveMensagemPermanentePinPadA("      ", "{OCIOSO}") -> 0)"));
+    // the shop's idle text: no lines configured
+    EXPECT_TRUE(sim.noDiario(R"(EscreveMensagemPermanentePinPadA("      ", "{ SEJA BEM VINDO }") -> 0)")) << sim.diario();
     EXPECT_EQ(PEGAULTIMOERROSITEF(), 0);
     EXPECT_TRUE(monitor::ativo());
     EXPECT_TRUE(sim.violacoes().empty()) << sim.diario();
