@@ -666,6 +666,9 @@ int32_t emite(Registro& reg, const Saidas& o, std::size_t i) {
         return termina(reg, o, SEM_COMUNICACAO);
     }
     std::string t = p.texto;
+    // a receipt never looks like a real one
+    if (p.comando == 0 && (p.campo == 121 || p.campo == 122) && t.find("SIMULADOR") == std::string::npos)
+        t = std::string(MARCA) + "\\" + t;
     if (t.size() > MAX_TEXTO) {
         anota("# TEXTO cortado em " + std::to_string(MAX_TEXTO) + " caracteres (linha " + std::to_string(p.linha) + ")");
         t.resize(MAX_TEXTO);

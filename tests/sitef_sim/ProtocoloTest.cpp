@@ -177,7 +177,7 @@ passo = fim 0 rotulo=fim
     EXPECT_EQ(c.branco().comando, 23);
     r = c.branco();
     EXPECT_EQ(r.campo, 121);
-    EXPECT_EQ(r.texto, "VIA CLIENTE\\VALOR: 12,50");
+    EXPECT_EQ(r.texto, "*** SIMULADOR - SEM VALOR ***\\VIA CLIENTE\\VALOR: 12,50");  // marked as the simulator's
     EXPECT_EQ(c.branco().texto, "000123");
     EXPECT_EQ(c.branco().texto, "000456");
     EXPECT_EQ(c.branco().comando, 1);
