@@ -51,8 +51,6 @@ const Expurgo kExpurgos[] = {{"control", 1, true}, {"shipoff", 2, false}};
 
 enum class Resultado { Mantida, Reconstruida, Desfeita };
 
-std::string maiusculas(std::string s) { return Upper(s); }
-
 std::string aaaammdd(const Data& d) { return StrZero(d.ano, 4) + StrZero(d.mes, 2) + StrZero(d.dia, 2); }
 
 // Digits at [ini, ini + n) of `s` as a number; none when any of them is not a digit.
@@ -83,7 +81,7 @@ std::optional<Data> dataAAAAMMDD(const std::string& s) {
 
 void registraFalha(const std::string& tabela, const std::string& passo) {
     const std::string causa = std::strerror(errno);
-    GRAVALOG(kTituloLog, "Falha ao " + passo + ": " + causa + ". A tabela " + maiusculas(tabela) +
+    GRAVALOG(kTituloLog, "Falha ao " + passo + ": " + causa + ". A tabela " + Upper(tabela) +
                              " foi mantida como estava.");
 }
 
@@ -101,7 +99,7 @@ bool copiaRestante(dbf::Tabela& origem, const std::string& nova) {
 
 Resultado reconstroi(const Expurgo& e, const Data& limite) {
     win::OperacoesArquivos& ops = win::operacoesArquivos();
-    const std::string tabela = e.tabela, alias = maiusculas(tabela);
+    const std::string tabela = e.tabela, alias = Upper(tabela);
     const std::string arquivo = NOMETABELA(tabela), nova = tabela + "n.dbf", anterior = tabela + "a.dbf";
     dbf::Tabela* t = dbf::areas().area(alias);
     if (!t) return Resultado::Mantida;
