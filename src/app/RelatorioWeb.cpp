@@ -4,6 +4,8 @@
 #include <QUrl>
 
 #include "platform/gui/PonteQt.h"
+#include "src/app/MyWindow.h"
+#include "src/app/ZurivudovudEdo.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Instalacao.h"
 #include "src/common/Parametros.h"
@@ -41,7 +43,9 @@ constexpr int kLadoBotao = 34;
 
 class JanelaRelatorioWeb : public QWidget {
 public:
-    JanelaRelatorioWeb(const std::string& cEndereco, const std::string& cTitulo) : QWidget(nullptr, Qt::Window) {
+    // Owned by the main window, so that it goes with the program's windows.
+    JanelaRelatorioWeb(const std::string& cEndereco, const std::string& cTitulo)
+        : QWidget(oWindow() ? gui::widgetDe(*oWindow()) : nullptr, Qt::Window) {
         setObjectName("RELATORIOWEB");
         setAttribute(Qt::WA_DeleteOnClose);
         setWindowTitle(gui::paraQt(cTitulo));
