@@ -50,6 +50,9 @@ protected:
 };
 
 TEST_F(JanelaWeb, BotoesAgemSemErro) {
+#ifdef KEL_SANITIZADO
+    GTEST_SKIP() << "Qt's web engine aborts under the address sanitizer (its own allocations)";
+#endif
     fakes::ServidorHttp srv;
     srv.responde("GET", "/relatorio", 200, "<html><head><title>Vendas do dia</title></head><body>ok</body></html>",
                  "text/html");
