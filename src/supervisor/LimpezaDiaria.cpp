@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -79,6 +80,11 @@ std::optional<Data> dataAAAAMMDD(const std::string& s) {
     return dataExiste(r) ? std::optional<Data>(r) : std::nullopt;
 }
 
+// A configured number of days; a number too large for a date counts as a century.
+int diasConfigurados(const std::string& chave, const char* padrao) {
+    return static_cast<int>(std::clamp(config::numero("PRN", chave, padrao), -36500.0, 36500.0));
+}
+
 void registraFalha(const std::string& tabela, const std::string& passo) {
     const std::string causa = std::strerror(errno);
     GRAVALOG(kTituloLog, "Falha ao " + passo + ": " + causa + ". A tabela " + Upper(tabela) +
@@ -105,7 +111,11 @@ Resultado reconstroi(const Expurgo& e, const Data& limite) {
     if (!t) return Resultado::Mantida;
 
     try {
-        t->setOrdem(e.ordem);
+        // without its order by date the seek would find nothing and every row would go
+        if (!t->setOrdem(e.ordem)) {
+            GRAVALOG(kTituloLog, "A tabela " + alias + " está sem o índice por data e foi mantida como estava.");
+            return Resultado::Mantida;
+        }
         t->vaiTopo();
         if (!t->eof() && !(t->data("DATA") < limite)) return Resultado::Mantida;
         if (e.chaveTexto)
@@ -174,7 +184,7 @@ bool APAGAREGISTROSANTIGOS() {
 
 bool APAGAVENDASANTIGAS() {
     KEL_CHAMADA();
-    const int dias = static_cast<int>(config::numero("PRN", "ArmazenamentoVendas", "30"));
+    const int dias = diasConfigurados("ArmazenamentoVendas", "30");
     const Data limite = somaDias(hoje(), -dias);
     bool fechada = false;
     for (const Expurgo& e : kExpurgos)
@@ -184,7 +194,7 @@ bool APAGAVENDASANTIGAS() {
 }
 
 void APAGALOGSANTIGOS() {
-    const int dias = static_cast<int>(config::numero("PRN", "ArmazenamentoLogs", "0"));
+    const int dias = diasConfigurados("ArmazenamentoLogs", "0");
     if (dias == 0) return;
     const Data limite = somaDias(hoje(), -dias);
     for (const Familia& f : kFamiliasLog) APAGAARQUIVOSLOG(limite, mascara(f), f.semSeparador);

@@ -207,6 +207,30 @@ TEST_F(Expurgo, AnteriorQueNaoSaiuNaoESobrescrita) {
     EXPECT_EQ(linhas("shipoff.dbf", "IDSHIPAY"), cancelamentosMantidos);
 }
 
+// A table open without its tags (their building failed at start-up) cannot be cut by date.
+TEST_F(Expurgo, TabelaSemIndiceFicaInteira) {
+    vendasDeUmMes();
+    config::grava("PRN", "GerarLog", "S");
+    RECARREGARPARAMETROS();
+    dbf::areas().abre("CONTROL", dbf::Tabela::abre("control.dbf", false));
+    ASSERT_TRUE(APAGAREGISTROSANTIGOS());
+    EXPECT_EQ(linhas("control.dbf", "CONTROLE"), todasVendas);
+    EXPECT_FALSE(existe("controla.dbf"));
+    EXPECT_EQ(linhas("shipoff.dbf", "IDSHIPAY"), cancelamentosMantidos);
+    EXPECT_NE(logDoDia().find("CONTROL está sem o índice por data"), std::string::npos) << logDoDia();
+}
+
+// A number of days no date can take away.
+TEST_F(Expurgo, DiasForaDeQualquerDataNaoQuebram) {
+    vendasDeUmMes();
+    config::grava("PRN", "ArmazenamentoVendas", "99999999999999");
+    config::grava("PRN", "ArmazenamentoLogs", "99999999999999");
+    escreve(dir / "Kelvoran01-01-2024.log", "x");
+    ASSERT_TRUE(APAGAREGISTROSANTIGOS());
+    EXPECT_EQ(linhas("control.dbf", "CONTROLE"), todasVendas);
+    EXPECT_TRUE(existe(dir / "Kelvoran01-01-2024.log"));
+}
+
 // Real obstacles, no injection: folders where the work files go.
 TEST_F(Expurgo, PastasNoLugarDosArquivosDeTrabalho) {
     vendasDeUmMes();
