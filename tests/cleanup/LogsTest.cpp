@@ -41,7 +41,6 @@ const std::vector<CasoLog> kCasos = {
     {"Kelvoran31-02-2024.log", true, true},
     {"Kelvoranab-cd-efgh.log", true, true},
     {"LogSITEF_2024013x.log", true, true},
-    {"Kelvoran01/01/2024.log", false, false},  // not a file name at all: never created
     // not of any family: kept
     {"outro01-01-2024.log", false, false},
     {"Kelvoran01-01-2024.txt", false, false},
@@ -56,12 +55,9 @@ const std::vector<CasoLog> kCasos = {
 
 TEST_F(Logs, DezDiasGuardados) {
     config::grava("PRN", "ArmazenamentoLogs", "10");
-    std::vector<CasoLog> casos;
-    for (const auto& c : kCasos)
-        if (std::string(c.arquivo).find('/') == std::string::npos) casos.push_back(c);
     for (const bool doze : {true, false}) {
-        rodaEm(doze ? Data{2024, 1, 12} : Data{2024, 1, 11}, casos);
-        for (const auto& c : casos)
+        rodaEm(doze ? Data{2024, 1, 12} : Data{2024, 1, 11}, kCasos);
+        for (const auto& c : kCasos)
             EXPECT_EQ(existe(dir / c.arquivo), !(doze ? c.apagadoEm12 : c.apagadoEm11))
                 << c.arquivo << (doze ? " em 12/01" : " em 11/01");
     }
