@@ -20,6 +20,7 @@ namespace {
 struct Estado {
     bool escFecha = false;
     int r = 255, g = 255, b = 0;
+    std::function<void(bool)> ajuda;
 };
 Estado& estado() {
     static Estado e;
@@ -58,6 +59,25 @@ public:
     }
 };
 
+// F1 and Ctrl+F1 anywhere go to the help action; a held key repeats nothing.
+class FiltroAjuda : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() != QEvent::KeyPress || !estado().ajuda) return false;
+        auto* k = static_cast<QKeyEvent*>(ev);
+        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (k->key() != Qt::Key_F1 || (mods != Qt::NoModifier && mods != Qt::ControlModifier)) return false;
+        if (!k->isAutoRepeat()) {
+            const bool ctrl = mods == Qt::ControlModifier;
+            depois(0, [ctrl] {
+                if (auto a = estado().ajuda) a(ctrl);
+            });
+        }
+        return true;
+    }
+};
+
 AplicacaoQt*& instancia() {
     static AplicacaoQt* a = nullptr;
     return a;
@@ -76,9 +96,12 @@ void aplicaEstilo() {
 }  // namespace
 
 Aplicacao::Aplicacao(int& argc, char** argv) {
+    // the web report's browser shares its drawing contexts with the windows
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     instancia() = new AplicacaoQt(argc, argv);
     instancia()->setQuitOnLastWindowClosed(false);
     instancia()->installEventFilter(new FiltroEsc(instancia()));
+    instancia()->installEventFilter(new FiltroAjuda(instancia()));
     instalaAlertas(alertasQt());
     relogio::setEspera([](int ms) { esperaServindo(ms); });
 }
@@ -124,5 +147,7 @@ void setCorCampoFocado(int r, int g, int b) {
 
 void setEscFechaDialogos(bool fecha) { estado().escFecha = fecha; }
 bool escFechaDialogos() { return estado().escFecha; }
+
+void setAcaoAjuda(std::function<void(bool)> acao) { estado().ajuda = std::move(acao); }
 
 }  // namespace kel::gui

@@ -29,5 +29,8 @@ void depois(int ms, std::function<void()> f);
 void setCorCampoFocado(int r, int g, int b);  // background of the focused entry field
 void setEscFechaDialogos(bool fecha);         // false: Esc does not close dialogs
 bool escFechaDialogos();
+// F1 in any window of the program runs this once the key has been delivered, with whether
+// Ctrl was held (F1 and Ctrl+F1 only). Without one, F1 does nothing.
+void setAcaoAjuda(std::function<void(bool lCtrl)> acao);
 
 }  // namespace kel::gui

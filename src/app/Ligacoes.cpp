@@ -1,8 +1,12 @@
 #include "src/app/Ligacoes.h"
 
+#include "platform/gui/Aplicacao.h"
+#include "src/app/DialogoVersao.h"
+#include "src/app/RelatorioWeb.h"
 #include "src/app/Timers.h"
 #include "src/app/ZurivudovudEdo.h"
 #include "src/central/BancoCentral.h"
+#include "src/common/UtilSistema.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/dialogs/Dialogos.h"
 #include "src/dialogs/OperadorQt.h"
@@ -17,6 +21,7 @@
 #include "src/sitef/ConexaoSitef.h"
 #include "src/sitef/PinPadSitef.h"
 #include "src/sitef/TabelasSitef.h"
+#include "src/supervisor/LimpezaDiaria.h"
 #include "src/supervisor/Supervisor.h"
 #include "src/tabelas/TabelasVendas.h"
 
@@ -65,8 +70,19 @@ void LIGASUBSISTEMAS() {
 
     app::ligaSitef();
 
-    // The sales tables, opened at start-up.
+    // The sales tables, opened at start-up, then the daily clean-up and the one-time
+    // ConnectyPay marking of the rows.
     ganchosApp().abreTabelas = VARARIZIZAVIVIVOR_ABRETABELAS;
+    ganchosApp().apagaRegistrosAntigos = APAGAREGISTROSANTIGOS;
+    ganchosApp().atualizaCampoConnectyPay = ATUALIZACAMPOCONNECTYPAY;
+
+    // The tray's web report and F1's version dialog.
+    ganchosApp().relatorioWeb = RELATORIOWEB;
+    gui::setAcaoAjuda(HELPINDEX);
+
+    // The serial ports the PIN-pad search probes.
+    ganchosPinPadScope().portasSeriais = [] { return ARRAYPORTASSERIAISWINDOWS(); };
+    ganchosPinPadScope().portaPinPadNoRegistro = PORTASERIALPINPADNOREGISTRO;
 
     // Sale requests, the CNF/NCN of a multi-payment sale, and the Scope sale starters.
     ganchosPdv().venda = [](Requisicao& r) { PROCESSATRANSACAODEVENDA(r); };

@@ -1,6 +1,7 @@
 #include "src/app/MyWindow.h"
 
 #include "src/common/Alertas.h"
+#include "src/common/PilhaChamadas.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/pdv/MonitoraDiretorio.h"
 
@@ -16,6 +17,7 @@ bool& caixaFalhaAberta() {
 MyWindow::MyWindow() : gui::TWindow("PINPAD", "") {}
 
 long MyWindow::HandleEvent(unsigned nMensagem, std::intptr_t nWParam, std::intptr_t nLParam) {
+    KEL_CHAMADA();
     if (nMensagem == WM_MONITORAPASTA) {
         // a folder that keeps failing must not pile one box on another
         if (nWParam == MONITORAPASTA_FALHOU && !caixaFalhaAberta()) {

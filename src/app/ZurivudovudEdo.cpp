@@ -19,6 +19,7 @@
 #include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Parametros.h"
+#include "src/common/PilhaChamadas.h"
 #include "src/common/Paths.h"
 #include "src/common/Relogio.h"
 #include "src/pdv/ComunicacaoPdv.h"
@@ -139,6 +140,7 @@ void MATAPROCESSOSPRESOS(const std::string& exe) {
 }
 
 void ATIVATRAY() {
+    KEL_CHAMADA();
     auto& p = prg();
     auto& g = ganchosApp();
     if (MyWindow* w = oWindow()) {
@@ -166,6 +168,7 @@ void ATIVATRAY() {
 }
 
 void MENUTRAY(int nLinha, int nColuna) {
+    KEL_CHAMADA();
     auto& g = ganchosApp();
     gui::TMenu menu;
     const bool terminou = g.sistemaConectado && g.sistemaConectado();
@@ -259,6 +262,7 @@ Restaura trocaSaidaImediata(std::function<void(int)> f) { return troca(prg().sai
 }  // namespace app
 
 int MAIN(int argc, char** argv) {
+    KEL_CHAMADA();
     gui::instalaTerminacao();
     const std::string home = pastaDeHome(argc, argv);
     if (home == "-") {

@@ -78,4 +78,20 @@ std::string utf8ParaCp1252(const std::string& s) {
     return out;
 }
 
+std::string codificaUrl(const std::string& bytes) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string r;
+    for (unsigned char c : bytes) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            r += static_cast<char>(c);
+        } else {
+            r += '%';
+            r += kHex[c >> 4];
+            r += kHex[c & 0x0F];
+        }
+    }
+    return r;
+}
+
 }  // namespace kel

@@ -11,5 +11,8 @@ std::string cp1252ParaUtf8(const std::string& s);
 std::string utf8ParaCp1252(const std::string& s);
 // Unicode code point of one Windows-1252 byte (0xFFFD for the unassigned ones).
 char32_t cp1252ParaUnicode(unsigned char b);
+// A URL query value: every byte except letters, digits and "-._~" as "%XX" (upper-case hex).
+// Give it UTF-8 (the web's text).
+std::string codificaUrl(const std::string& bytes);
 
 }  // namespace kel

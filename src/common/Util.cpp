@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -286,6 +287,22 @@ bool DATAMAIORVALIDA(const Data& inicio, const std::optional<Data>& fim, void (*
 }
 
 Data hoje() { return relogio::agora().data; }
+
+bool dataExiste(const Data& d) {
+    if (d.ano < 1 || d.ano > 9999) return false;
+    return std::chrono::year_month_day(std::chrono::year(d.ano), std::chrono::month(static_cast<unsigned>(d.mes)),
+                                       std::chrono::day(static_cast<unsigned>(d.dia)))
+        .ok();
+}
+
+Data somaDias(const Data& d, int dias) {
+    if (!dataExiste(d)) return d;
+    const std::chrono::sys_days dia = std::chrono::year_month_day(
+        std::chrono::year(d.ano), std::chrono::month(static_cast<unsigned>(d.mes)), std::chrono::day(static_cast<unsigned>(d.dia)));
+    const std::chrono::year_month_day r(dia + std::chrono::days(dias));
+    return Data{static_cast<int>(r.year()), static_cast<int>(static_cast<unsigned>(r.month())),
+                static_cast<int>(static_cast<unsigned>(r.day()))};
+}
 
 // ---- lists ------------------------------------------------------------------------------
 

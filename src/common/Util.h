@@ -32,6 +32,10 @@ std::string DDMMAA(const Data& d, const std::string& separador = "");
 bool DATAVALIDA(const Data& d, void (*atualiza)() = nullptr);
 bool DATAMAIORVALIDA(const Data& inicio, const std::optional<Data>& fim = std::nullopt, void (*atualiza)() = nullptr);
 Data hoje();
+// A day of the calendar (years 1 to 9999).
+bool dataExiste(const Data& d);
+// The date `dias` days later (earlier when negative); a date that does not exist stays as it is.
+Data somaDias(const Data& d, int dias);
 
 // Lists and maps
 bool INARRAY(const Valor& v, const Lista& lista);

@@ -24,3 +24,17 @@ TEST(Texto, KnownCharacters) {
     EXPECT_EQ(utf8ParaCp1252("\xE4\xB8\xAD"), "?");     // no Windows-1252 byte
     EXPECT_EQ(utf8ParaCp1252("a\xC3"), "a\xC3");        // truncated sequence kept as bytes
 }
+
+TEST(Texto, UrlValuesPercentEncoded) {
+    const struct {
+        std::string entrada, esperada;
+    } casos[] = {
+        {"", ""},
+        {"ABCxyz019-._~", "ABCxyz019-._~"},
+        {"a b", "a%20b"},
+        {"a&code=x#f?g/h%+", "a%26code%3Dx%23f%3Fg%2Fh%25%2B"},
+        {"\xC3\xA9", "%C3%A9"},  // UTF-8 of e acute
+        {std::string("a\0b\r\n", 5), "a%00b%0D%0A"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(codificaUrl(c.entrada), c.esperada) << c.entrada;
+}

@@ -22,6 +22,31 @@ TEST(Datas, Formats) {
     EXPECT_EQ(DDMMAA(Data{2000, 12, 31}, "/"), "31/12/00");
 }
 
+TEST(Datas, DaysAddedAcrossMonthsYearsAndLeapDays) {
+    const struct {
+        Data d;
+        int dias;
+        Data esperada;
+    } casos[] = {
+        {{2024, 1, 12}, -10, {2024, 1, 2}},  {{2024, 1, 11}, -10, {2024, 1, 1}}, {{2024, 3, 1}, -1, {2024, 2, 29}},
+        {{2023, 3, 1}, -1, {2023, 2, 28}},   {{2024, 1, 1}, -1, {2023, 12, 31}}, {{2024, 2, 4}, -30, {2024, 1, 5}},
+        {{2023, 12, 31}, 1, {2024, 1, 1}},   {{2024, 5, 10}, 0, {2024, 5, 10}},  {{2000, 3, 1}, -1, {2000, 2, 29}},
+        {{1900, 3, 1}, -1, {1900, 2, 28}},
+        // dates that do not exist stay as they are
+        {{}, -30, {}},                        {{2024, 2, 30}, 1, {2024, 2, 30}},  {{2024, 13, 1}, -1, {2024, 13, 1}},
+    };
+    for (const auto& c : casos) {
+        const Data r = somaDias(c.d, c.dias);
+        EXPECT_EQ(r, c.esperada) << DDMMAAAA(c.d) << " " << c.dias << " gave " << DDMMAAAA(r);
+    }
+    EXPECT_TRUE(dataExiste(Data{2024, 2, 29}));
+    EXPECT_FALSE(dataExiste(Data{2023, 2, 29}));
+    EXPECT_FALSE(dataExiste(Data{2024, 4, 31}));
+    EXPECT_FALSE(dataExiste(Data{0, 1, 1}));
+    EXPECT_FALSE(dataExiste(Data{2024, 0, 1}));
+    EXPECT_FALSE(dataExiste(Data{2024, -1, 1}));
+}
+
 TEST(Datas, ChecksAlertAndRefresh) {
     relogio::setAgora([] { return DataHora{Data{2024, 3, 5}, 10, 0, 0, 0}; });
     refrescos = 0;
