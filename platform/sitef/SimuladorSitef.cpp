@@ -48,6 +48,7 @@
 #include "platform/scope/Cenario.h"
 #include "platform/sitef/Cenario.h"
 #include "platform/sitef/SimuladorSitef.h"
+#include "platform/win/EscritaAtomica.h"
 #include "platform/win/Ini.h"
 
 using namespace sitefsim;
@@ -236,7 +237,9 @@ std::string estadoEmTexto() {
 }
 
 void gravaEstado() {
-    if (!kel::win::ini::gravaArquivoAtomico(S().arquivoEstado, estadoEmTexto(), 0600))
+    kel::win::OpcoesEscrita o;
+    o.modo = 0600;
+    if (!kel::win::gravaAtomico(S().arquivoEstado, estadoEmTexto(), o))
         anota("# ESTADO não gravado: " + S().arquivoEstado);
 }
 

@@ -7,7 +7,11 @@
 #include "src/common/Alertas.h"
 #include "src/common/HistoricoVersoes.h"
 #include "src/common/PilhaChamadas.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Bitmaps.h"
+#include "src/dialogs/Dialogo.h"
+#include "src/dialogs/Fontes.h"
+#include "src/dialogs/Grade.h"
+#include "src/dialogs/Modelos.h"
 
 namespace kel {
 

@@ -28,7 +28,7 @@
 #include <QWebEngineView>
 #include <QWidget>
 
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Bitmaps.h"
 #endif
 
 namespace kel {

@@ -58,7 +58,7 @@ TEST_F(EsperaHostil, EscritaEmDoisPassosNaoPerguntaAoOperador) {
         aosNoLugar(600, "000-0");
         aosNoLugar(600 + c.segundoPasso, "000-000 = CNF\r\n001-000 = 9\r\n999-999 = 0\r\n");
         EXPECT_TRUE(AUTOMACAOCONFIRMOUTRANSACAO());
-        EXPECT_TRUE(perguntas.empty());
+        EXPECT_TRUE(perguntas().empty());
         EXPECT_EQ(sts(), "000-000 = CNF\r\n001-000 = 9\r\n999-999 = 0");
         EXPECT_FALSE(existe(emReq("intpos.001")));
         roteiro.clear();
@@ -70,12 +70,12 @@ TEST_F(EsperaHostil, EscritaEmDoisPassosNaoPerguntaAoOperador) {
 TEST_F(EsperaHostil, SemComandoParadoSoPerguntaDepoisDoTempoDoPos) {
     const auto inicio = agoraMs;
     aos(600, "001-000 = 5\r\n");
-    respostaOperador = true;
+    responde(true);
     EXPECT_TRUE(AUTOMACAOCONFIRMOUTRANSACAO());
     const auto decorrido = agoraMs - inicio;
     EXPECT_GE(decorrido, 600 + pdv::kReleiturasSemComando * pdv::kIntervaloReleituraMs);
     EXPECT_LE(decorrido, 600 + (pdv::kReleiturasSemComando + 2) * pdv::kIntervaloReleituraMs);
-    EXPECT_EQ(perguntas,
+    EXPECT_EQ(perguntas(),
               std::vector<std::string>{"Existe uma transação não confirmada pela automação! Confirmar transação?"});
     EXPECT_FALSE(existe(emReq("intpos.001")));
     EXPECT_EQ(ocorrencias(log(), emReq("intpos.001") + "\r\n001-000 = 5\r\n"), 1u);  // read six times
@@ -103,7 +103,7 @@ TEST_P(EntradaNaEspera, NaoELidaNemPerguntaEAEsperaSegue) {
     aos(2500, pedido("NCN", "4"));
     EXPECT_FALSE(AUTOMACAOCONFIRMOUTRANSACAO());
     EXPECT_TRUE(sumiu);
-    EXPECT_TRUE(perguntas.empty());
+    EXPECT_TRUE(perguntas().empty());
     EXPECT_EQ(sts(), "000-000 = NCN\r\n001-000 = 4\r\n999-999 = 0");
     EXPECT_EQ(le(segredo()), kSegredo);
     const std::string l = log();
@@ -142,7 +142,7 @@ TEST_F(EsperaHostil, PedidoGrandeQueEsperaERegistradoUmaVez) {
     const std::string l = log();
     EXPECT_EQ(ocorrencias(l, "[ARQUIVO COM " + std::to_string(crt.size()) + " BYTES"), 1u);
     EXPECT_LT(l.size(), 2 * pdv::kRegistroMaximo);
-    EXPECT_TRUE(perguntas.empty());
+    EXPECT_TRUE(perguntas().empty());
 }
 
 }  // namespace

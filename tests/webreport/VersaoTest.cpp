@@ -15,7 +15,7 @@
 #include "src/common/HistoricoVersoes.h"
 #include "src/common/PilhaChamadas.h"
 #include "src/dialogs/ControlesTeste.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Grade.h"
 #include "src/dialogs/Teclas.h"
 #include "src/scope/PinPadScope.h"
 #include "support/AlertasGravados.h"
