@@ -14,6 +14,8 @@
 #include "src/scope/ScopeRetornos.h"
 #include "src/supervisor/Supervisor.h"
 #include "src/tabelas/TabelasVendas.h"
+#include "src/web/ConnectyPay.h"
+#include "src/web/ReprocessaConnectyPay.h"
 
 namespace kel {
 
@@ -55,6 +57,11 @@ void LIGASUBSISTEMAS() {
     ganchosVenda().carteirasDigitaisScope = PROCESSACARTEIRASDIGITAIS;
     ganchosVenda().fechaSessaoTef = [](int nAcao) { FECHASESSAOTEF(nAcao); };
     ganchosVenda().perguntaSimNao = MENSAGEMYESNO;
+
+    // ConnectyPay: each recorded sale is reported; the tray's entry resends what failed.
+    ganchosVenda().usaConnectyPay = USACONNECTYPAY;
+    ganchosVenda().enviaConnectyPay = CONNECTYPAY_ENVIATRANSACAO;
+    ganchosApp().reprocessaVendasPendentesConnectyPay = CONNECTYPAY_REPROCESSAVENDASPENDENTES;
 }
 
 }  // namespace kel
