@@ -192,9 +192,20 @@ std::size_t ConnectyPayFake::tentativas() const {
     return tentativas_;
 }
 
+void ConnectyPayFake::aoReceber(std::function<void()> f) {
+    std::lock_guard<std::mutex> l(mutex_);
+    aoReceber_ = std::move(f);
+}
+
 void ConnectyPayFake::atende(const httplib::Request& rq, httplib::Response& rs) {
     VendaRecebida venda;
     const std::string recusa = examina(rq, venda);
+    std::function<void()> f;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        f = aoReceber_;
+    }
+    if (f) f();
     std::unique_lock<std::mutex> l(mutex_);
     ++tentativas_;
     if (demoraMs_ > 0)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,9 @@ public:
     void respondeStatus(int status);
     // Later answers wait this long first (0: at once).
     void demora(int ms);
+    // Runs on the server's thread for each request, before it is answered (what the
+    // program's files hold at that moment, for example).
+    void aoReceber(std::function<void()> f);
     // Stops listening: connections are refused until levanta().
     void derruba();
     void levanta();
@@ -71,6 +75,7 @@ private:
     bool parando_ = false;
     int status_ = 200;
     int demoraMs_ = 0;
+    std::function<void()> aoReceber_;
     std::size_t tentativas_ = 0;
     std::vector<VendaRecebida> recebidos_;
     std::vector<std::string> recusas_;
