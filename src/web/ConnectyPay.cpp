@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -174,7 +173,7 @@ std::string RETORNAFILIALCONFIGURADA() { return config::ler("CNXSRV", "Filial");
 std::string RETORNANUMEROSERIEPOS() { return config::ler("CNXSRV", "NumeroSeriePOS", std::string(10, ' ')); }
 std::string CONNECTYPAY_RETORNAHOSTAPI() { return Trim(instalacao::valor("ConnectyPayUrl", "")); }
 
-std::string RETORNATIPOTRANSACAO(const std::string& cTipoCartao, long long nParcelas) {
+std::string RETORNATIPOTRANSACAO(const std::string& cTipoCartao, double nParcelas) {
     return std::string(cTipoCartao == "C" ? "CREDITO" : "DEBITO") + (nParcelas > 1 ? " PARCELADO" : " A VISTA");
 }
 
@@ -206,9 +205,10 @@ std::string MONTAJSONVENDACONNECTYPAY(const RetornoTransacao& hVenda, const std:
     const std::string tipo = texto(hVenda, TipoCartao);
     const std::string parcelas = texto(hVenda, Parcelas);
     CamposVariaveis c;
-    c.valorpgto = reaisComPonto(static_cast<long long>(std::llround(Val(cCentavos))));
+    // the POS's text: any number of digits, rounded to whole cents without overflowing
+    c.valorpgto = reaisComPonto(centavos(Val(cCentavos) / 100));
     c.bincartao = texto(hVenda, BinCartao);
-    c.tipotrans = RETORNATIPOTRANSACAO(tipo, static_cast<long long>(Val(parcelas)));
+    c.tipotrans = RETORNATIPOTRANSACAO(tipo, Val(parcelas));
     c.nsuaut = digitosDoNumero(texto(hVenda, NSU));
     c.codaut = cCodigoAutorizacao;
     c.bandeira = texto(hVenda, Bandeira);

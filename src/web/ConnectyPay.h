@@ -39,7 +39,7 @@ std::string CONNECTYPAY_RETORNAHOSTAPI();
 
 // "CREDITO" for card type "C", else "DEBITO"; then " PARCELADO" for more than one
 // instalment, else " A VISTA".
-std::string RETORNATIPOTRANSACAO(const std::string& cTipoCartao, long long nParcelas);
+std::string RETORNATIPOTRANSACAO(const std::string& cTipoCartao, double nParcelas);
 // "0" for card type "D", else the instalments text as it is.
 std::string RETORNANUMEROPARCELASTRATADO(const std::string& cTipoCartao, const std::string& cParcelas);
 

@@ -62,6 +62,9 @@ TEST_F(Registro, CamposDaVendaConformeCartaoEParcelas) {
         // past what a double holds exactly
         {"nsu longo", "C", "1", "00012345678901234567890", "99999999", "CREDITO A VISTA", "1",
          "12345678901234567890", "999999.99"},
+        // hostile texts from the POS: no overflow, a well-formed amount all the same
+        {"valor e parcelas enormes", "C", "99999999999999999999999", "1", "1234567890123456789012345",
+         "CREDITO PARCELADO", "99999999999999999999999", "1", "92233720368547758.07"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -274,6 +274,10 @@ TEST_F(Tela, SetasEBotoesDoSpinner) {
 // The whole program's wiring: the tray's entry opens this dialog.
 class Bandeja : public Tela {
 protected:
+    void SetUp() override {
+        Tela::SetUp();
+        op = std::make_unique<gui::Roteiro>(3000);
+    }
     void TearDown() override {
         EXPECT_TRUE(op->aguarda(3000));
         for (const auto& f : op->falhas()) ADD_FAILURE() << f;
@@ -286,7 +290,7 @@ protected:
         ganchosDialogos() = GanchosDialogos{};
         ganchosSupervisor() = GanchosSupervisor{};
     }
-    std::unique_ptr<gui::Roteiro> op = std::make_unique<gui::Roteiro>(3000);
+    std::unique_ptr<gui::Roteiro> op;
 };
 
 TEST_F(Bandeja, EntradaDaBandejaAbreOReenvio) {
