@@ -24,6 +24,8 @@
 #include "src/supervisor/LimpezaDiaria.h"
 #include "src/supervisor/Supervisor.h"
 #include "src/tabelas/TabelasVendas.h"
+#include "src/web/ConnectyPay.h"
+#include "src/web/ReprocessaConnectyPay.h"
 
 namespace kel {
 
@@ -92,6 +94,10 @@ void LIGASUBSISTEMAS() {
     ganchosVenda().creditoScope = PROCESSACARTAODECREDITOSCOPE;
     ganchosVenda().carteirasDigitaisScope = PROCESSACARTEIRASDIGITAIS;
     ganchosVenda().fechaSessaoTef = [](int nAcao) { FECHASESSAOTEF(nAcao); };
+    // ConnectyPay: each recorded sale is reported; the tray's entry resends what failed.
+    ganchosVenda().usaConnectyPay = USACONNECTYPAY;
+    ganchosVenda().enviaConnectyPay = CONNECTYPAY_ENVIATRANSACAO;
+    ganchosApp().reprocessaVendasPendentesConnectyPay = CONNECTYPAY_REPROCESSAVENDASPENDENTES;
 }
 
 }  // namespace kel

@@ -47,6 +47,10 @@ struct Secao {
 
 std::string ARQUIVOSCOPEINI() { return paths::junta(paths::programa(), "scope.ini"); }
 
+std::string secaoEmpresaScopeIni(const std::string& cEmpresa, const std::string& cFilial) {
+    return nomeSecao(Trim(cEmpresa) + Trim(cFilial));
+}
+
 void ATUALIZASCOPEINI(const std::string& cEmpresa, const std::string& cFilial, const std::string& cServidor,
                       const std::string& cPorta, const std::string& cEnderecoConnector,
                       const std::string& cPortaConnector, int nTimeOutAdm, bool lUsaPinPad, bool lTrace,
@@ -56,7 +60,7 @@ void ATUALIZASCOPEINI(const std::string& cEmpresa, const std::string& cFilial, c
     ::unlink(cArquivo.c_str());
 
     // Sections in the order of their first key, keys in the order written.
-    Secao empresa{nomeSecao(Trim(cEmpresa) + Trim(cFilial)), {}};
+    Secao empresa{secaoEmpresaScopeIni(cEmpresa, cFilial), {}};
     Secao scopeApi{"SCOPEAPI", {}};
     Secao pinPad{"PINPAD", {}};
     empresa.poe("Name", umaLinha(Trim(lCarteirasDigitais ? cEnderecoConnector : cServidor)));

@@ -7,6 +7,9 @@ namespace kel {
 
 // Program folder + "scope.ini".
 std::string ARQUIVOSCOPEINI();
+// The name of the shop's section: the company and branch codes trimmed and joined, as one
+// line without brackets (what the writer below names it, and what readers look up).
+std::string secaoEmpresaScopeIni(const std::string& cEmpresa, const std::string& cFilial);
 // Erases and rewrites the file. Values that reach it from outside lose their line breaks and
 // NULs, and the section name its brackets, so that no value can add keys or sections. The
 // control-file folder is written as a Linux path (a Windows-form one goes through the

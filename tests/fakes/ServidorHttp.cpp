@@ -123,7 +123,10 @@ ServidorHttp::ServidorHttp(Opcoes opcoes) : tls_(opcoes.tls) {
     servidor_->Patch(".*", todos);
     servidor_->Delete(".*", todos);
     servidor_->Options(".*", todos);
-    porta_ = servidor_->bind_to_any_port("127.0.0.1");
+    if (opcoes.porta > 0)
+        porta_ = servidor_->bind_to_port("127.0.0.1", opcoes.porta) ? opcoes.porta : -1;
+    else
+        porta_ = servidor_->bind_to_any_port("127.0.0.1");
     if (porta_ <= 0) throw std::runtime_error("servidor de teste sem porta");
     // The socket already listens: clients may connect before the thread accepts.
     thread_ = std::thread([this] { servidor_->listen_after_bind(); });

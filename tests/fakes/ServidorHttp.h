@@ -25,6 +25,8 @@
 // - cpp-httplib reads no body on GET: a GET that carries one shows its Content-Length
 //   header but an empty `corpo`, and the unread bytes spoil the connection; use
 //   Opcoes::fechaConexao for such tests.
+// - Opcoes::porta: listens on that port, so that a stand-in taken down comes back where its
+//   clients look for it.
 // - Opcoes::tls: HTTPS with a self-signed certificate made for 127.0.0.1 at start;
 //   `arquivoCertificado()` is its PEM file, to be trusted explicitly by the client.
 // - A handler that must answer slowly should not sleep for long: stopping the server waits
@@ -79,6 +81,7 @@ public:
     struct Opcoes {
         bool tls = false;
         bool fechaConexao = false;  // one request per connection
+        int porta = 0;              // 0: the kernel picks one; else this one (a stand-in back up)
     };
 
     ServidorHttp();
