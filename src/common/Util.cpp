@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -288,20 +287,12 @@ bool DATAMAIORVALIDA(const Data& inicio, const std::optional<Data>& fim, void (*
 
 Data hoje() { return relogio::agora().data; }
 
-bool dataExiste(const Data& d) {
-    if (d.ano < 1 || d.ano > 9999) return false;
-    return std::chrono::year_month_day(std::chrono::year(d.ano), std::chrono::month(static_cast<unsigned>(d.mes)),
-                                       std::chrono::day(static_cast<unsigned>(d.dia)))
-        .ok();
-}
+bool dataExiste(const Data& d) { return d.valida() && d.ano <= 9999; }
 
 Data somaDias(const Data& d, int dias) {
     if (!dataExiste(d)) return d;
-    const std::chrono::sys_days dia = std::chrono::year_month_day(
-        std::chrono::year(d.ano), std::chrono::month(static_cast<unsigned>(d.mes)), std::chrono::day(static_cast<unsigned>(d.dia)));
-    const std::chrono::year_month_day r(dia + std::chrono::days(dias));
-    return Data{static_cast<int>(r.year()), static_cast<int>(static_cast<unsigned>(r.month())),
-                static_cast<int>(static_cast<unsigned>(r.day()))};
+    const Data::Civil r = Data::civil(d.juliano() + dias);
+    return Data{static_cast<int>(r.ano), static_cast<int>(r.mes), static_cast<int>(r.dia)};
 }
 
 // ---- lists ------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "src/dialogs/OperadorQt.h"
 
+#include <vector>
+
 #include "src/dialogs/Dialogos.h"
 
 namespace kel {
@@ -38,6 +40,16 @@ void instalaOperadorQt() {
     instalaDialogos(std::make_shared<DialogosQt>());
     instalaDialogosScope(std::make_shared<DialogosScopeQt>());
     instalaTelaFluxo(dialogos::qt::abreTelaFluxo);
+}
+
+Restaura trocaOperadorQt() {
+    auto antes = std::make_shared<std::vector<Restaura>>();
+    antes->push_back(trocaDialogos(std::make_shared<DialogosQt>()));
+    antes->push_back(trocaDialogosScope(std::make_shared<DialogosScopeQt>()));
+    antes->push_back(trocaTelaFluxo(dialogos::qt::abreTelaFluxo));
+    return Restaura([antes] {
+        while (!antes->empty()) antes->pop_back();
+    });
 }
 
 }  // namespace kel

@@ -16,6 +16,9 @@ namespace kel {
 
 // Installs the Qt dialogs, the Scope dialogs and the transaction-flow screen.
 void instalaOperadorQt();
+// The same for a scope (tests of the Qt screens): what was installed comes back when the
+// guard ends.
+Restaura trocaOperadorQt();
 
 namespace dialogos::qt {
 

@@ -1,11 +1,13 @@
 // The resend dialog of unsent ConnectyPay sales.
 #include <QToolButton>
-#include <chrono>
 #include <string>
 
 #include "src/common/Alertas.h"
 #include "src/common/Util.h"
-#include "src/dialogs/DialogosQt.h"
+#include "src/dialogs/Controles.h"
+#include "src/dialogs/Dialogo.h"
+#include "src/dialogs/Ferramentas.h"
+#include "src/dialogs/Modelos.h"
 #include "src/web/ConnectyPay.h"
 #include "src/web/ReprocessaConnectyPay.h"
 
@@ -51,19 +53,6 @@ void registraModelo() {
                               }});
 }
 
-bool valida(const Data& d) {
-    using namespace std::chrono;
-    return year_month_day{year{d.ano}, month{static_cast<unsigned>(d.mes)}, day{static_cast<unsigned>(d.dia)}}.ok();
-}
-
-Data somaDias(const Data& d, int n) {
-    using namespace std::chrono;
-    const year_month_day ymd{year{d.ano}, month{static_cast<unsigned>(d.mes)}, day{static_cast<unsigned>(d.dia)}};
-    const year_month_day r{sys_days{ymd} + days{n}};
-    return Data{static_cast<int>(r.year()), static_cast<int>(static_cast<unsigned>(r.month())),
-                static_cast<int>(static_cast<unsigned>(r.day()))};
-}
-
 // The date typed: "dd/mm/yyyy" (separators optional) or "dd/mm/yy" (years of the 2000s);
 // anything else, an impossible day included, is the empty date.
 Data leData(const std::string& texto) {
@@ -71,7 +60,7 @@ Data leData(const std::string& texto) {
     if (d.size() != 8 && d.size() != 6) return {};
     Data r{std::stoi(d.substr(4)), std::stoi(d.substr(2, 2)), std::stoi(d.substr(0, 2))};
     if (d.size() == 6) r.ano += 2000;
-    return valida(r) ? r : Data{};
+    return dataExiste(r) ? r : Data{};
 }
 
 std::string textoData(const Data& d) { return PadR(d.vazia() ? "" : DDMMAAAA(d), kLarguraData); }

@@ -18,6 +18,7 @@
 #include "src/app/ZurivudovudEdo.h"
 #include "src/dialogs/ControlesTeste.h"
 #include "src/dialogs/Dialogos.h"
+#include "src/dialogs/OperadorQt.h"
 #include "src/dialogs/Teclas.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/pdv/VendaPdv.h"
@@ -60,7 +61,8 @@ protected:
         vigia = std::make_unique<Vigia>(15000);
         ConnectyPayFixture::SetUp();
         // the application object installs its own boxes: ours answer instead
-        instalaAlertas(caixas);
+        voltas += trocaAlertas(caixas);
+        voltas += trocaOperadorQt();
     }
     void TearDown() override {
         EXPECT_FALSE(vigia->disparou()) << "a window stayed open until the watchdog closed it";
