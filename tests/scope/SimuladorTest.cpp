@@ -144,15 +144,11 @@ TEST_F(Simulador, CarteiraPadraoComMenuEQrCode) {
     std::string menu = brancos(4096);
     EXPECT_EQ(SCOPEMENURECUPERAITENS(2, menu, 4096), 0);
     ASSERT_EQ(menu.size(), 4096u);
-    std::vector<std::string> itens;
-    for (std::size_t pos = 3; itens.size() < 15; pos += 41) {
-        std::string item;
-        for (char ch : menu.substr(pos, 40))
-            if (ch) item += ch;
-        if (item.empty()) break;
-        itens.push_back(item);
-    }
-    EXPECT_EQ(itens, (std::vector<std::string>{"PIX", "CARTEIRA SIMULADA"}));
+    // the header and two items of 41 bytes, NUL-padded; the rest of the buffer as it was
+    EXPECT_EQ(menu.substr(0, 3), "002");
+    EXPECT_EQ(menu.substr(3, 41), "PIX" + std::string(38, '\0'));
+    EXPECT_EQ(menu.substr(44, 41), "CARTEIRA SIMULADA" + std::string(24, '\0'));
+    EXPECT_EQ(menu.substr(85), brancos(4096 - 85));
     EXPECT_EQ(SCOPEMENUSELECIONAITEM(0), 0);
     EXPECT_EQ(SCOPERESUMEPARAM(0xFC87, "1", 4, 0), 0);
     ASSERT_EQ(SCOPESTATUS(), 0xFCF3);
