@@ -96,6 +96,8 @@ protected:
     }
     void TearDown() override {
         for (pid_t p : processos) kel::teste::mata(p);
+        // what the program did that the card library refuses, in every process of the test
+        EXPECT_TRUE(eventos("# VIOLACAO").empty()) << le(dir / "diario.log");
         ::unsetenv("SCOPESIM_INI");
         ::unsetenv("SCOPESIM_CENARIO");
         ::unsetenv("SCOPESIM_DIARIO");

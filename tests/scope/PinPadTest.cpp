@@ -27,6 +27,7 @@ TEST_F(PinPad, AberturaEFechamento) {
         for (int32_t esperado : c.codigos) EXPECT_EQ(SCOPEPPOPENSECURE(1, c.porta), esperado);
     }
     EXPECT_EQ(violacoes().size(), 1u);  // the "COM3" port
+    esperaViolacao("ScopePPOpenSecure: porta \"COM3\"");
 
     cenario("");
     EXPECT_EQ(SCOPEPPCLOSE("SEJA BEM VINDO"), scope::PP_NAO_ABERTO_PELA_APLICACAO);

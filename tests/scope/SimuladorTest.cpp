@@ -71,6 +71,7 @@ TEST_F(Simulador, RespostaEConfirmacaoVaziaCaemNoMesmoEstado) {
     auto v = violacoes();
     ASSERT_EQ(v.size(), 1u) << diario();
     EXPECT_NE(v[0].find("esperado \"3\", recebido \"2\""), std::string::npos);
+    esperaViolacao("esperado \"3\", recebido \"2\"");
     // The instalments answered become the transaction's field.
     std::string parcelas = brancos(1024);
     SCOPEOBTEMCAMPOEXT(*SCOPEOBTEMHANDLE(9), 0x1000, 0, 0, parcelas);
@@ -199,6 +200,7 @@ TEST_F(Simulador, OperacaoExigeSessaoMenosAReimpressao) {
     ASSERT_EQ(violacoes().size(), 1u);
     EXPECT_EQ(SCOPEREIMPRESSAOOFFLINE(), 0);
     EXPECT_EQ(violacoes().size(), 1u);
+    esperaViolacao("ScopeCompraCartaoDebito sem sessão TEF aberta");
 }
 
 TEST_F(Simulador, ArquivoDeControleAntigoDa0xFF36AteSerApagado) {
@@ -286,6 +288,7 @@ passo = fim FF15
     auto v = violacoes();
     ASSERT_EQ(v.size(), 1u);
     EXPECT_NE(v[0].find("valor esperado \"3000\", recebido \"2000\""), std::string::npos);
+    esperaViolacao("valor esperado \"3000\", recebido \"2000\"");
     EXPECT_EQ(SCOPECOMPRACARTAOCREDITO("2000", ""), 0);  // queue used up: the default approval
     EXPECT_EQ(conclui(), 0);
 }
