@@ -221,5 +221,31 @@ TEST_F(Carteiras, MenuDeCarteiras) {
     }
 }
 
+// The library writes its items and leaves the rest of the 4096 blanks alone: the menu ends at
+// the first blank item, and the operator's last button is the library's last item.
+TEST_F(Carteiras, MenuTerminaNoPrimeiroItemEmBranco) {
+    const struct {
+        int itens;   // in the library's menu
+        int vistos;  // on the operator's menu
+    } casos[] = {{1, 1}, {2, 2}, {15, 15}, {16, 15}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.itens);
+        std::string menu, esperado;
+        for (int i = 1; i <= c.itens; ++i) {
+            menu += (i > 1 ? " | " : "") + std::string("CARTEIRA ") + std::to_string(i);
+            if (i <= c.vistos) esperado += (i > 1 ? ";" : "") + std::string("CARTEIRA ") + std::to_string(i);
+        }
+        prepara(cenarioCarteira("", "menu = " + menu + "\n"));
+        operador->responde(Passo::MENUCARTEIRASDIGITAIS, "", c.vistos);
+        operador->noQrCode([](OperadorGravado& o) { o.pagaQrCode(); });
+        RetornoTransacao r;
+        EXPECT_EQ(vendeCarteira(r), 0);
+        operador->confere();
+        EXPECT_EQ(operador->vistos("MENUCARTEIRASDIGITAIS|").back(), "MENUCARTEIRASDIGITAIS|" + esperado);
+        EXPECT_EQ(conta("ScopeMenuSelecionaItem(" + std::to_string(c.vistos - 1) + ") -> 0"), 1) << diario();
+        FECHASESSAOTEF(1);
+    }
+}
+
 }  // namespace
 }  // namespace kel::teste
