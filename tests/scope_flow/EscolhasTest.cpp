@@ -152,6 +152,32 @@ TEST_F(Carteiras, EsperaDoQrCodeTerminaSemPagamento) {
     }
 }
 
+// The QR-code wait ended by the operator or the time-out is acknowledged, and the library may
+// approve right then (the customer had paid): the payment stands and is reported approved.
+TEST_F(Carteiras, EsperaDoQrCodeTerminaComAAprovacaoDada) {
+    const struct {
+        const char* nome;
+        OperadorGravado::Acao operador;
+    } casos[] = {
+        {"cancelar", [](OperadorGravado& o) { o.cancela(); }},
+        {"tempo da transação esgotado", [](OperadorGravado&) { OperadorGravado::disparaTempo(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        prepara("[operacao]\ninicio = ScopeCarteiraVirtualEx\npasso = estado FC34 espera=2500\n"
+                "passo = estado FCF3 linha2=\"AGUARDANDO PAGAMENTO\"\npasso = aprova\nidPix = PIX777002\n");
+        operador->noQrCode(c.operador);
+        RetornoTransacao r;
+        EXPECT_EQ(vendeCarteira(r), 0);
+        EXPECT_EQ(respostas(), (std::vector<std::string>{"0xFC34=2500", "0xFC34=", "0xFCF3="}));
+        EXPECT_TRUE(eventos("# CANCELADA").empty());
+        EXPECT_EQ(retorno::texto(r, retorno::IdPix), "PIX777002");
+        EXPECT_EQ(operador->vistos("qrcode").back(), "qrcode fim");
+        FECHASESSAOTEF(1);
+        EXPECT_EQ(eventos("# CONFIRMADA").size(), 1u);
+    }
+}
+
 TEST_F(Carteiras, PinPadSemFigurasFicaSoNaTela) {
     prepara(cenarioCarteira("qrcode = nao"));
     escolhePix();
