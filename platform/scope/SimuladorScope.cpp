@@ -123,6 +123,7 @@ constexpr LayoutColeta kColeta{279, 281, 301, 302, 303, 304, 409};
 #else
 constexpr LayoutColeta kColeta{280, 282, 302, 303, 304, 305, 410};
 #endif
+static_assert(kColeta.e15 + 105 == kColeta.tamanho, "element 15 ends the record");
 
 // A transaction the server holds until it is confirmed or undone.
 struct Pendente {
