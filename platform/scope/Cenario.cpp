@@ -162,6 +162,10 @@ bool passo(const std::string& v, Passo& p, std::string& erro) {
             auto b = logico(val);
             if (!b) { erro = "vazio=sim|nao"; return false; }
             p.vazio = *b;
+        } else if (igual(k, "obrigatorio")) {
+            auto b = logico(val);
+            if (!b) { erro = "obrigatorio=sim|nao"; return false; }
+            p.obrigatorio = *b;
         } else if (igual(k, "limite")) {
             auto n = inteiro(val);
             if (!n) { erro = "limite=N"; return false; }
@@ -447,6 +451,9 @@ int interpreta(const std::string& texto0, Cenario& c, std::string& erro) {
             else if (igual(k, "altura")) nm(c.ppAltura);
             else if (igual(k, "abrir")) ok = codigos(v, c.ppAbrir);
             else if (igual(k, "exibir")) ok = codigos(v, c.ppExibir);
+            else if (igual(k, "iniciarTecla")) ok = codigos(v, c.ppIniciarTecla);
+            else if (igual(k, "iniciarDados")) ok = codigos(v, c.ppIniciarDados);
+            else if (igual(k, "iniciarSenha")) ok = codigos(v, c.ppIniciarSenha);
             else if (igual(k, "teclas")) ok = entradas(v, c.teclas);
             else if (igual(k, "dados")) ok = entradas(v, c.dados);
             else ok = false;

@@ -24,6 +24,7 @@ struct Passo {
     int digitos = -1;                   // validation: exactly this many digits
     bool soDigitos = false;             // validation: digits only
     bool vazio = true;                  // an empty answer (acknowledgement) is accepted
+    bool obrigatorio = false;           // an acknowledgement before a value is a violation
     int limite = 0;                     // polls before the library gives up on the state
     int32_t codigoLimite = 0xFFFF;
     int linha = 0;                      // line of the scenario file
@@ -72,6 +73,8 @@ struct Cenario {
     bool ppQrCode = false;
     int ppLargura = 128, ppAltura = 64;
     std::deque<int32_t> ppAbrir, ppExibir;
+    // results of the key, data and PIN starts on an open PIN pad (0: the normal start)
+    std::deque<int32_t> ppIniciarTecla, ppIniciarDados, ppIniciarSenha;
     std::deque<EntradaPinPad> teclas, dados;
 
     std::vector<Operacao> operacoes;

@@ -19,13 +19,15 @@
 //   [geral]    diario, repete
 //   [servidor] abrir, aplColeta, configura               (code lists)
 //   [sessao]   abrir, fechar (code lists), fecharOcupado, falhaConfirmacao, desfezAnterior
-//   [pinpad]   conectado, porta, exclusivo, qrcode, largura, altura, abrir, exibir (code
-//              lists), teclas, dados ("[N*]ok|value|!code": N polls answer 1 first)
+//   [pinpad]   conectado, porta, exclusivo, qrcode, largura, altura, abrir, exibir,
+//              iniciarTecla, iniciarDados, iniciarSenha (code lists), teclas, dados
+//              ("[N*]ok|value|!code": N polls answer 1 first)
 //   [operacao] one per operation, used by the starters in file order:
 //              inicio, valor, codigoInicio, codigoCancelamento,
 //              passo = ocupado N|sempre
 //              passo = estado FCxx [linha1=..] [linha2=..] [espera=..] [recusa=N]
-//                      [valida=digitos[:N]] [vazio=nao] [limite=N] [codigoLimite=C]
+//                      [valida=digitos[:N]] [vazio=nao] [obrigatorio=sim] [limite=N]
+//                      [codigoLimite=C]
 //              passo = aprova | fim CODE,
 //              fields (cartao, nsu, ... idPix), cupomCliente/Loja/Reduzido/Promocional
 //              ("\n" = line feed), vias, menu, operadoras, valores ("|"-separated lists).
@@ -37,6 +39,17 @@
 // buffers after "=>", and events as "# APROVADA", "# CONFIRMADA", "# DESFEITA",
 // "# CANCELADA", "# FIM", "# VIOLACAO <what the caller did wrong>".
 //
+// Like a real server it keeps its counters (NSU, handle) and the transactions that wait for
+// confirmation in a state file beside the control files ("simulador-scope.estado"), so a
+// restarted program never sees an earlier process's numbers again, and what an earlier
+// process left pending is undone even when its control file was deleted.
+//
+// Strict where the real library is: it writes only what it answers and leaves the rest of the
+// caller's buffers as they were, and it refuses (and journals as a violation) a menu index
+// outside the list, a second different answer to a state already answered, an empty
+// acknowledgement where the state requires a value, a cancel after the operation ended (no
+// effect) and a card operation while the shared PIN pad is not open.
+//
 // The library is single-threaded, as its callers are; no call blocks or sleeps: every wait
 // is counted in polls.
 
@@ -47,6 +60,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +96,7 @@ constexpr int32_t ESTADO_NAO_DEFINIDO = 0xFF27;
 constexpr int32_t NAO_PERMITIDA = 0xFF28;
 constexpr int32_t CONTROLE_ANTERIOR = 0xFF36;
 constexpr int32_t LISTA_INDISPONIVEL = 0xFF3B;
+constexpr int32_t PINPAD_FECHADO = 0xFF54;
 constexpr int32_t PP_AGUARDANDO = 1;
 constexpr int32_t PP_OPERACAO_PREVIA = 10;
 constexpr int32_t PP_PARAMETRO = 11;
@@ -96,6 +111,26 @@ constexpr std::size_t MAX_DIARIO = 200000;
 const char* const MARCA = "*** SIMULADOR - SEM VALOR ***";
 
 enum class Situacao { Nenhuma, Rodando, Aprovada, Terminada };
+
+// The ScopeGetParam record as the platform's library lays it out: packed on Windows (409
+// bytes); on Linux the record is not packed, so a filler byte follows the 17-byte key and
+// the later elements sit one byte further (410 bytes). Elements 1 to 8 are the same.
+struct LayoutColeta {
+    std::size_t e10, e11, e12, e13, e14, e15, tamanho;
+};
+#if defined(_WIN32)
+constexpr LayoutColeta kColeta{279, 281, 301, 302, 303, 304, 409};
+#else
+constexpr LayoutColeta kColeta{280, 282, 302, 303, 304, 305, 410};
+#endif
+static_assert(kColeta.e15 + 105 == kColeta.tamanho, "element 15 ends the record");
+
+// A transaction the server holds until it is confirmed or undone.
+struct Pendente {
+    std::string pdv;
+    int32_t handle = 0;
+    std::string nsu, valor, inicio;
+};
 
 struct Transacao {
     int32_t handle = 0;
@@ -125,6 +160,7 @@ struct Estado {
     bool desfeitaAnterior = false;
     bool desfezAnteriorUsado = false;
     std::vector<Transacao> pendentes;  // approved in this session
+    std::vector<Pendente> servidor;    // every pending one, of every process (state file)
 
     // operation
     Situacao sit = Situacao::Nenhuma;
@@ -138,6 +174,7 @@ struct Estado {
     bool houveTransacao = false;
     int32_t proximoHandle = 1001;
     int sequencia = 0;
+    int itensMenu = -1;  // items of the last menu handed out; -1: none
 
     // PIN pad
     bool ppAberto = false;
@@ -321,11 +358,55 @@ bool thinClient() {
 
 // ---- control files ----------------------------------------------------------------------
 
-std::string arquivoControle() {
+std::string nomePdv() {
     std::string nome;
     for (char c : S().pdv)
         if (std::isalnum(static_cast<unsigned char>(c))) nome += c;
-    return S().pastaControle + "/scope" + nome + ".sc_";
+    return nome;
+}
+
+std::string arquivoControle() { return S().pastaControle + "/scope" + nomePdv() + ".sc_"; }
+
+// ---- the server's state across processes ------------------------------------------------
+
+std::string arquivoEstado() { return S().pastaControle + "/simulador-scope.estado"; }
+
+void gravaEstado() {
+    const Estado& s = S();
+    std::string texto = "SIMULADOR SCOPE - estado do servidor\n";
+    texto += "sequencia=" + std::to_string(s.sequencia) + "\n";
+    texto += "handle=" + std::to_string(s.proximoHandle) + "\n";
+    for (const auto& p : s.servidor)
+        texto += "P;" + p.pdv + ";" + std::to_string(p.handle) + ";" + p.nsu + ";" + p.valor + ";" + p.inicio + "\n";
+    const std::string arq = arquivoEstado(), tmp = arq + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f << texto;
+    }
+    std::rename(tmp.c_str(), arq.c_str());
+}
+
+std::vector<std::string> campos(const std::string& linha) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    for (std::size_t j; (j = linha.find(';', i)) != std::string::npos; i = j + 1) out.push_back(linha.substr(i, j - i));
+    out.push_back(linha.substr(i));
+    return out;
+}
+
+// Counters never go back: a second connection of the same process keeps the larger ones.
+void leEstado() {
+    Estado& s = S();
+    std::ifstream f(arquivoEstado(), std::ios::binary);
+    s.servidor.clear();
+    for (std::string l; std::getline(f, l);) {
+        if (l.rfind("sequencia=", 0) == 0) s.sequencia = std::max(s.sequencia, std::atoi(l.c_str() + 10));
+        else if (l.rfind("handle=", 0) == 0) s.proximoHandle = std::max(s.proximoHandle, std::atoi(l.c_str() + 7));
+        else if (l.rfind("P;", 0) == 0) {
+            auto c = campos(l.substr(2));
+            if (c.size() == 5) s.servidor.push_back({c[0], std::atoi(c[1].c_str()), c[2], c[3], c[4]});
+        }
+    }
 }
 
 bool existeControle() {
@@ -359,10 +440,32 @@ std::vector<std::string> pendentesAnteriores() {
     return out;
 }
 
+// What an earlier process of this PDV left waiting: the server undoes it, whether or not
+// its control file is still there.
 void desfazAnteriores() {
-    auto ant = pendentesAnteriores();
-    for (const auto& t : ant) anota("# DESFEITA anterior " + t);
-    if (!ant.empty()) S().desfeitaAnterior = true;
+    Estado& s = S();
+    std::vector<std::string> linhas;
+    std::vector<std::string> handles;
+    for (const auto& t : pendentesAnteriores()) {
+        linhas.push_back(t);
+        handles.push_back(campos(t)[0]);
+    }
+    std::vector<Pendente> resto;
+    for (const auto& p : s.servidor) {
+        if (p.pdv != nomePdv()) {
+            resto.push_back(p);
+            continue;
+        }
+        const std::string h = std::to_string(p.handle);
+        if (std::find(handles.begin(), handles.end(), h) == handles.end())
+            linhas.push_back(h + ";" + p.nsu + ";" + p.valor + ";" + p.inicio);
+    }
+    for (const auto& t : linhas) anota("# DESFEITA anterior " + t);
+    if (!linhas.empty()) s.desfeitaAnterior = true;
+    if (resto.size() != s.servidor.size()) {
+        s.servidor = resto;
+        gravaEstado();
+    }
     std::remove(arquivoControle().c_str());
 }
 
@@ -382,6 +485,17 @@ std::string descricao(const std::string& inicio) {
 
 bool carteira(const std::string& inicio) {
     return inicio == "ScopeCarteiraVirtualEx" || inicio == "ScopeCompraCartaoVirtual";
+}
+
+// Operations that read a card on the PIN pad.
+bool comCartao(const std::string& inicio) {
+    static const char* const nomes[] = {"ScopeCompraCartaoDebito",  "ScopeCompraCartaoCredito",
+                                        "ScopePagamento",           "ScopeCancelamento",
+                                        "ScopeConsultaSaldoDebito", "ScopeConsultaSaldoCredito",
+                                        "ScopeRecargaCelular",      "ScopeSimulacaoCrediario"};
+    for (const char* n : nomes)
+        if (inicio == n) return true;
+    return false;
 }
 
 Passo passoDe(TipoPasso t, int32_t codigo = 0, int vezes = 0) {
@@ -539,6 +653,8 @@ int32_t aprova() {
     if (s.sessao) {
         s.pendentes.push_back(s.atual);
         gravaControle();
+        s.servidor.push_back({nomePdv(), s.atual.handle, s.atual.campos["nsu"], valorDe(s.atual), s.atual.inicio});
+        gravaEstado();
     }
     guardaAtual();
     return OK;
@@ -610,6 +726,11 @@ int32_t inicia(Registro& r, const char* nome, const std::string& valor, bool exi
         return r.fim(NAO_PERMITIDA);
     }
     if (s.sessao && !s.mtef && !s.pendentes.empty()) return r.fim(SESSAO_EM_ANDAMENTO);
+    // Sharing the PIN pad, the library reads the card through the program's open PIN pad.
+    if (comCartao(nome) && s.validaPP == 2 && !s.cen.ppExclusivo && !s.ppAberto) {
+        violacao(std::string(nome) + " com o PIN pad compartilhado fechado");
+        return r.fim(PINPAD_FECHADO);
+    }
     Operacao op = proximaOperacao(nome);
     if (op.valor && *op.valor != valor)
         violacao(std::string(nome) + ": valor esperado " + aspas(*op.valor) + ", recebido " + aspas(valor));
@@ -626,12 +747,14 @@ int32_t inicia(Registro& r, const char* nome, const std::string& valor, bool exi
     s.atual.valor = valor;
     s.atual.op = op;
     camposPadrao(s.atual);
+    gravaEstado();
     s.houveTransacao = true;
     s.sit = Situacao::Rodando;
     s.passo = 0;
     s.feito = false;
     s.polls = s.recusadas = 0;
     s.resposta.clear();
+    s.itensMenu = -1;
     return r.fim(OK);
 }
 
@@ -732,6 +855,7 @@ int32_t campo(Registro& r, int proc, int32_t handle, int32_t mascara, char* buf)
 int32_t iniciaDado(Registro& r, bool senha, int tam) {
     Estado& s = S();
     if (!ppDisponivel()) return r.fim(PP_NAO_ABERTO);
+    if (auto c = tira(senha ? s.cen.ppIniciarSenha : s.cen.ppIniciarDados); c && *c != OK) return r.fim(*c);
     s.dado = tira(s.cen.dados).value_or(EntradaPinPad{});
     s.dadoAtivo = true;
     s.dadoSenha = senha;
@@ -803,6 +927,7 @@ int32_t ScopeOpen(char* Modo, char* Empresa, char* Filial, char* Pdv) {
         pasta = b == std::string::npos ? "." : arq.substr(0, b);
     }
     s.pastaControle = pasta;
+    leEstado();
     anota("# scope.ini [" + secao + "] Name=" + valorIni(secao, "Name") + " Port=" + valorIni(secao, "Port") +
           " TimeOutAdm=" + valorIni(secao, "TimeOutAdm") + " ThinClient=" + valorIni(secao, "ThinClient") +
           " controle=" + pasta);
@@ -894,9 +1019,14 @@ int32_t ScopeFechaSessaoTEF(uint8_t Acao, uint8_t* DesfezTEFAposQuedaEnergia) {
     if (!s.sessao) {
         desfazAnteriores();
     } else {
-        for (const auto& t : s.pendentes)
+        for (const auto& t : s.pendentes) {
             anota(std::string(Acao == 1 ? "# CONFIRMADA" : "# DESFEITA") + " handle=" + std::to_string(t.handle) +
                   " nsu=" + t.campos.at("nsu") + " valor=" + valorDe(t) + " inicio=" + t.inicio);
+            s.servidor.erase(std::remove_if(s.servidor.begin(), s.servidor.end(),
+                                            [&](const Pendente& p) { return p.handle == t.handle; }),
+                             s.servidor.end());
+        }
+        if (!s.pendentes.empty()) gravaEstado();
         s.pendentes.clear();
         s.sessao = false;
         std::remove(arquivoControle().c_str());
@@ -924,9 +1054,34 @@ int32_t ScopeGetParam(int32_t TipoParam, void* Param) {
     r.c(TipoParam).b("rec");
     const Passo* p = estadoAtual();
     if (!p || p->codigo != TipoParam || !Param) return r.fim(ESTADO_NAO_DEFINIDO);
+    // every element of the record, at the platform's offsets; the bytes between stay as they were
     auto* rec = static_cast<unsigned char*>(Param);
-    escreve(reinterpret_cast<char*>(rec + 6), p->linha1, 63);
-    escreve(reinterpret_cast<char*>(rec + 70), p->linha2, 63);
+    auto u16 = [&](std::size_t pos, unsigned v) {
+        rec[pos] = static_cast<unsigned char>(v & 0xFF);
+        rec[pos + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+    };
+    auto txt = [&](std::size_t pos, const std::string& v, std::size_t campo) {
+        escreve(reinterpret_cast<char*>(rec + pos), v, campo - 1);
+    };
+    const Estado& s = S();
+    const unsigned minimo = p->digitos >= 0 ? static_cast<unsigned>(p->digitos) : (p->obrigatorio || !p->vazio) ? 1 : 0;
+    const unsigned maximo = p->digitos >= 0 ? static_cast<unsigned>(p->digitos) : 60;
+    u16(0, static_cast<unsigned>(p->codigo));
+    u16(2, minimo);
+    u16(4, maximo);
+    txt(6, p->linha1, 64);
+    txt(70, p->linha2, 64);
+    txt(134, descricao(s.atual.inicio), 64);
+    txt(198, "SIMULADOR SCOPE", 64);
+    txt(262, "SIMULADOR-WRKKEY", 17);
+    u16(kColeta.e10, static_cast<unsigned>(s.passo + 1));
+    txt(kColeta.e11, "ESTADO " + fmtCodigo(p->codigo), 20);
+    rec[kColeta.e12] = 0x12;
+    rec[kColeta.e13] = 0x13;
+    rec[kColeta.e14] = 0x14;
+    std::string bruto;
+    while (bruto.size() < 105) bruto += "SIMULADOR SCOPE ";
+    std::memcpy(rec + kColeta.e15, bruto.data(), 105);
     r.saida(aspas(p->linha1) + " " + aspas(p->linha2));
     return r.fim(OK);
 }
@@ -938,7 +1093,9 @@ int32_t ScopeResumeParam(int32_t CodTipoColeta, char* Dados, uint16_t DadosParam
     Estado& s = S();
     if (DadosParam != 4) violacao("ScopeResumeParam: tipo " + std::to_string(DadosParam));
     if (Acao == 2) {
+        // after the end there is nothing to cancel: an approval stands
         if (s.sit == Situacao::Rodando) termina(s.atual.op.codigoCancelamento, "CANCELADA");
+        else violacao("ScopeResumeParam: cancelamento depois do fim da operação (" + fmtCodigo(s.ultimo) + "), sem efeito");
         return r.fim(OK);
     }
     if (Acao != 0) {
@@ -951,8 +1108,19 @@ int32_t ScopeResumeParam(int32_t CodTipoColeta, char* Dados, uint16_t DadosParam
         return r.fim(ESTADO_NAO_DEFINIDO);
     }
     std::string v = texto(Dados);
-    if (s.feito) return r.fim(OK);
+    if (s.feito) {
+        // the same answer again, or the acknowledgement after it, lands on the same state
+        if (v.empty() || v == s.resposta) return r.fim(OK);
+        violacao("estado " + fmtCodigo(CodTipoColeta) + " já respondido com " + aspas(s.resposta) + ", recebido " +
+                 aspas(v));
+        return r.fim(DADO_INVALIDO);
+    }
     if (v.empty()) {
+        if (p->obrigatorio) {
+            violacao("estado " + fmtCodigo(CodTipoColeta) + " (linha " + std::to_string(p->linha) +
+                     ") confirmado sem o valor que exige");
+            return r.fim(DADO_INVALIDO);
+        }
         if (!p->vazio) return r.fim(DADO_INVALIDO);
         s.feito = true;
         return r.fim(OK);
@@ -986,14 +1154,16 @@ int32_t ScopeMenuRecuperaItens(uint8_t TipoTabela, char* Buffer, uint16_t TamBuf
     std::vector<std::string> itens;
     if (s.atual.op.menu) itens = *s.atual.op.menu;
     else if (carteira(s.atual.inicio)) itens = {"PIX", "CARTEIRA SIMULADA"};
-    std::memset(Buffer, 0, TamBuffer);
+    // the header and the items, each 41 bytes with its text NUL-padded; nothing after them
     std::size_t n = 0;
     for (const auto& item : itens) {
         std::size_t pos = 3 + 41 * n;
         if (pos + 41 > TamBuffer) break;
+        std::memset(Buffer + pos, 0, 41);
         std::memcpy(Buffer + pos, item.data(), item.size() < 40 ? item.size() : 40);
         ++n;
     }
+    s.itensMenu = static_cast<int>(n);
     if (TamBuffer >= 3) {
         char cab[8];
         std::snprintf(cab, sizeof cab, "%03zu", n % 1000);
@@ -1009,6 +1179,15 @@ int32_t ScopeMenuSelecionaItem(uint8_t Item) {
     r.n(Item);
     Estado& s = S();
     if (s.sit != Situacao::Rodando) violacao("ScopeMenuSelecionaItem sem operação");
+    if (s.itensMenu < 0) {
+        violacao("ScopeMenuSelecionaItem sem menu recuperado");
+        return r.fim(LISTA_INDISPONIVEL);
+    }
+    if (Item >= s.itensMenu) {
+        violacao("ScopeMenuSelecionaItem(" + std::to_string(Item) + ") fora da lista de " +
+                 std::to_string(s.itensMenu) + " itens");
+        return r.fim(DADO_INVALIDO);
+    }
     return r.fim(OK);
 }
 
@@ -1020,12 +1199,12 @@ int32_t ScopeRecuperaOperadorasRecCel(uint8_t TipoTabela, char* Buffer, uint16_t
     if (!s.houveTransacao || !Buffer || TamBuffer < 2) return r.fim(LISTA_INDISPONIVEL);
     std::vector<std::pair<int, std::string>> ops = {{1, "OPERADORA SIMULADA 1"}, {2, "OPERADORA SIMULADA 2"}};
     if (s.atual.op.operadoras) ops = *s.atual.op.operadoras;
-    std::memset(Buffer, 0, TamBuffer);
     int16_t n = 0;
     for (const auto& [codigo, nome] : ops) {
         std::size_t pos = 2 + 22 * static_cast<std::size_t>(n);
         if (pos + 22 > TamBuffer) break;
         Buffer[pos] = static_cast<char>(codigo);
+        std::memset(Buffer + pos + 1, 0, 21);
         std::memcpy(Buffer + pos + 1, nome.data(), nome.size() < 21 ? nome.size() : 21);
         ++n;
     }
@@ -1043,7 +1222,6 @@ int32_t ScopeRecuperaValoresRecCel(uint8_t TipoTabela, char* Buffer, uint16_t Ta
     if (!s.houveTransacao || !Buffer || TamBuffer < 26) return r.fim(LISTA_INDISPONIVEL);
     std::vector<ValorRecarga> vals = {{1000, 0, 0}, {2000, 0, 0}};
     if (s.atual.op.valores) vals = *s.atual.op.valores;
-    std::memset(Buffer, 0, TamBuffer);
     int n = 0;
     for (const auto& v : vals) {
         std::size_t pos = 26 + 36 * static_cast<std::size_t>(n);
@@ -1261,6 +1439,7 @@ int32_t ScopePPStartGetKey(void) {
     Registro r("ScopePPStartGetKey");
     Estado& s = S();
     if (!ppDisponivel()) return r.fim(PP_NAO_ABERTO);
+    if (auto c = tira(s.cen.ppIniciarTecla); c && *c != OK) return r.fim(*c);
     s.tecla = tira(s.cen.teclas).value_or(EntradaPinPad{});
     s.teclaAtiva = true;
     s.teclaPolls = 0;

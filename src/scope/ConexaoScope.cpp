@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/Ini.h"
 #include "platform/win/Servicos.h"
 #include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
@@ -25,6 +26,7 @@
 #include "src/scope/EstadoScope.h"
 #include "src/scope/PinPadScope.h"
 #include "src/scope/ScopeApi.h"
+#include "src/scope/ScopeIni.h"
 #include "src/scope/ScopeRetornos.h"
 #include "src/scope/ShellScope.h"
 
@@ -55,7 +57,9 @@ Restaura trocaPausa(std::function<void(int ms)> f) { return troca(fPausa(), std:
 void reiniciaConexao() { estadoConexao() = EstadoConexao{}; }
 
 std::string pastaArquivosControle() {
-    std::string c = paths::mapeia("C:\\");
+    // where the library writes them; the root of C: only when scope.ini names no folder
+    std::string c = Trim(win::ini::ler(ARQUIVOSCOPEINI(), "SCOPEAPI", "ArqControlPath").value_or(""));
+    c = paths::mapeia(c.empty() ? "C:\\" : c);
     while (c.size() > 1 && c.back() == '/') c.pop_back();
     return c;
 }

@@ -32,8 +32,8 @@ void FECHASESSAOTEF(int nAcao, bool lManterConexao = false);
 bool REINICIARTRANSACAO(std::optional<int32_t> nCodigo);
 // The "Transação não aprovada!" dialog; true when the operator chose "Sim".
 bool MENSAGEMTENTARNOVAMENTE(const std::string& cTexto);
-// Deletes the library's control files ("C:\*.sc_", mapped); cErro stays untouched when every
-// one was deleted.
+// Deletes the library's control files ("*.sc_" in the folder where the library writes them);
+// cErro stays untouched when every one was deleted. The texts name "C:\" as the shop knows them.
 void EXCLUIARQUIVOSSC_(std::string& cErro);
 // Loads the library and hands it to the bindings; false after the alert.
 bool CARREGADLL();
@@ -43,7 +43,9 @@ int PEGAULTIMOERROTEF();
 
 namespace scope {
 
-// Folder of the library's control files: "C:\" through the path mapping.
+// Folder of the library's control files: [SCOPEAPI] ArqControlPath of scope.ini, else "C:\",
+// through the path mapping (a relative folder counts from the current folder, as the
+// library's does).
 std::string pastaArquivosControle();
 // Bounds of the loops on a library that stays busy or keeps its control files.
 constexpr int TENTATIVAS_OCUPADO = 600;    // busy answers of a close, 50 ms apart

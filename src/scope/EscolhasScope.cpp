@@ -21,7 +21,8 @@ std::vector<std::string> itensMenuCarteiras() {
     for (int i = 0; i < 15 && nPos < cBuffer.size(); ++i) {
         std::string cItem = cBuffer.substr(nPos, 40);
         cItem.erase(std::remove(cItem.begin(), cItem.end(), '\0'), cItem.end());
-        if (cItem.empty()) break;
+        // the buffer goes in as blanks: past the library's last item it holds blanks only
+        if (Trim(cItem).empty()) break;
         aItens.push_back(cItem);
         nPos += 41;
     }

@@ -148,11 +148,38 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
             lViuFCFF = lViuFCFF || nEstado == scope::COLETA_FIM;
             if (nPassadas == 3 && !lViuFCFF) scope::setaIconeTray("ScopeOk");
         }
+        auto aprova = [&] {
+            PEGADADOSDATRANSACAO(hRetornoTransacao, cTipoCartao);
+            const std::string cConfirmacao = elemento(4);
+            oTela.mostraLinha1(cConfirmacao);
+            scope::setUltimaMensagemConfirmacao(cConfirmacao);
+            relogio::espera(nEsperaAprovado * 1000);
+            nResultado = scope::SUCESSO;
+        };
+        // The cancel button, F11 or the time-out. The library can approve in the meantime, and
+        // a cancel has no effect after the approval: an approved operation is reported
+        // approved, never as cancelled while it stands (the POS then confirms or undoes it).
+        // The cancel goes only to an operation still running.
         auto cancelaPedido = [&] {
             relogio::espera(200);
-            SCOPERESUMEPARAM(SCOPESTATUS().value_or(scope::EM_ANDAMENTO), "", 4, 2);
-            nResultado = scope::CANCELADA_PELO_OPERADOR;
+            int32_t n = SCOPESTATUS().value_or(scope::ERRO_GENERICO);
+            if (n == scope::EM_ANDAMENTO || scope::estadoDeColeta(n)) {
+                SCOPERESUMEPARAM(n, "", 4, 2);
+                n = SCOPESTATUS().value_or(scope::ERRO_GENERICO);
+                for (int i = 0; n == scope::EM_ANDAMENTO && i < scope::ESPERAS_APOS_CANCELAR; ++i) {
+                    relogio::espera(200);
+                    n = SCOPESTATUS().value_or(scope::ERRO_GENERICO);
+                }
+            }
+            if (n == scope::SUCESSO)
+                aprova();
+            else
+                nResultado = scope::CANCELADA_PELO_OPERADOR;
         };
+        if (nEstado == scope::SUCESSO) {
+            aprova();
+            break;
+        }
         if (oTela.cancelamentoPedido()) {
             cancelaPedido();
             break;
@@ -160,15 +187,6 @@ int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao&
         if (nEstado == scope::EM_ANDAMENTO) {
             relogio::espera(200);
             continue;
-        }
-        if (nEstado == scope::SUCESSO) {
-            PEGADADOSDATRANSACAO(hRetornoTransacao, cTipoCartao);
-            const std::string cConfirmacao = elemento(4);
-            oTela.mostraLinha1(cConfirmacao);
-            scope::setUltimaMensagemConfirmacao(cConfirmacao);
-            relogio::espera(nEsperaAprovado * 1000);
-            nResultado = scope::SUCESSO;
-            break;
         }
         aParametros.clear();
         SCOPEOBTEMPARAMETROSCOLETA(nEstado, aParametros);

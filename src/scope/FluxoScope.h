@@ -44,9 +44,10 @@ inline constexpr const char* Reimpressao = "REIMPRESSAO";
 //   pVia              receipt copy of 0xFC8F: 0 or more answers it; less (or nullptr) asks the
 //                     operator, and the choice is stored back
 //   cTelefone         answers 0xFC2F (first two characters) and 0xFC72 (whole)
-// Result: 0 approved; -1 cancelled from the system side (cancel button, F11, the transaction
-// time-out, an operator choice left empty); otherwise the Scope code that ended it. Callers
-// then ask REINICIARTRANSACAO whether to run the operation again.
+// Result: 0 approved (also when a cancel came too late: the library had approved); -1
+// cancelled from the system side (cancel button, F11, the transaction time-out, an operator
+// choice left empty); otherwise the Scope code that ended it. Callers then ask
+// REINICIARTRANSACAO whether to run the operation again.
 int32_t PROCESSATRANSACAO(const std::string& cTituloTransacao, RetornoTransacao& hRetornoTransacao,
                           int nAVista = 1, std::string* pControle = nullptr, int* pTipoParcelamento = nullptr,
                           const std::string& cValorTela = "", int nParcelas = 0, bool lParcelado = false,
@@ -62,5 +63,11 @@ struct GanchosFluxoScope {
     std::function<bool(int& nVia)> selecionaViaReimpressao;
 };
 GanchosFluxoScope& ganchosFluxoScope();
+
+namespace scope {
+// Polls, 200 ms apart, given to a library that stays busy after a cancel before the flow
+// reports the operation cancelled.
+constexpr int ESPERAS_APOS_CANCELAR = 50;
+}  // namespace scope
 
 }  // namespace kel

@@ -160,8 +160,9 @@ bool PINPAD_CAPTURACPFOUCNPJ(std::string& cDocumento) {
         if (cTipo == "CNPJ") CONFIRMAPINPAD("INFORME O CNPJ  NA PROXIMA TELA", 3);
         RetornoScope nRet = SCOPEPPSTARTGETDATA(7, 0, static_cast<int32_t>(nTamanho));
         if (!ACAOREALIZADACOMSUCESSO(nRet)) {
+            // closed below like every other end: left open, the next sale's open answers 14
             EXIBEMENSAGEMDEERRO(nRet);
-            return false;
+            break;
         }
         // blanks again at each entry, so a shorter entry never keeps digits of the one before
         std::string cBuffer(nTamanho, ' ');

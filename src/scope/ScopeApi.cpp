@@ -155,22 +155,23 @@ std::string textoDoBuffer(const std::string& buffer) {
 }
 
 Lista decodificaParametrosColeta(const unsigned char* r) {
+    using R = RegistroColeta;
     Lista l;
-    l.emplace_back(numero16(r + 0));
-    l.emplace_back(numero16(r + 2));
-    l.emplace_back(numero16(r + 4));
-    l.emplace_back(texto(r + 6, 64));
-    l.emplace_back(texto(r + 70, 64));
-    l.emplace_back(texto(r + 134, 64));
-    l.emplace_back(texto(r + 198, 64));
-    l.emplace_back(texto(r + 262, 17));
+    l.emplace_back(numero16(r + offsetof(R, e1)));
+    l.emplace_back(numero16(r + offsetof(R, e2)));
+    l.emplace_back(numero16(r + offsetof(R, e3)));
+    l.emplace_back(texto(r + offsetof(R, e4), sizeof(R::e4)));
+    l.emplace_back(texto(r + offsetof(R, e5), sizeof(R::e5)));
+    l.emplace_back(texto(r + offsetof(R, e6), sizeof(R::e6)));
+    l.emplace_back(texto(r + offsetof(R, e7), sizeof(R::e7)));
+    l.emplace_back(texto(r + offsetof(R, e8), sizeof(R::e8)));
     l.emplace_back(std::string(" "));
-    l.emplace_back(numero16(r + 279));
-    l.emplace_back(texto(r + 281, 20));
-    l.emplace_back(static_cast<int>(r[301]));
-    l.emplace_back(static_cast<int>(r[302]));
-    l.emplace_back(static_cast<int>(r[303]));
-    l.emplace_back(std::string(reinterpret_cast<const char*>(r + 304), 105));
+    l.emplace_back(numero16(r + offsetof(R, e10)));
+    l.emplace_back(texto(r + offsetof(R, e11), sizeof(R::e11)));
+    l.emplace_back(static_cast<int>(r[offsetof(R, e12)]));
+    l.emplace_back(static_cast<int>(r[offsetof(R, e13)]));
+    l.emplace_back(static_cast<int>(r[offsetof(R, e14)]));
+    l.emplace_back(std::string(reinterpret_cast<const char*>(r + offsetof(R, e15)), sizeof(R::e15)));
     return l;
 }
 
@@ -363,8 +364,9 @@ void SETHANDLESCOPE(void* handle) { g_handle = handle; }
 void* PEGAHANDLESCOPE() { return g_handle; }
 
 int32_t SCOPEOBTEMPARAMETROSCOLETA(int32_t estado, Lista& parametros) {
-    // Larger than the 409 bytes read: a library laid out with padding writes a little more.
+    // Zeroed, and with room to spare past the record for a library that writes a little more.
     unsigned char registro[512] = {};
+    static_assert(sizeof registro >= scope::TAM_PARAMETROS_COLETA);
     int32_t codigo = scope::ERRO_GENERICO;
     if (auto* f = resolve<decltype(ScopeGetParam)>(g_handle, "ScopeGetParam")) codigo = f(estado, registro);
     for (auto& v : scope::decodificaParametrosColeta(registro)) parametros.push_back(std::move(v));

@@ -18,6 +18,7 @@
 // SETHANDLESCOPE. Without a handle or procedure they return ERRO_GENERICO and leave their
 // out-values empty.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,14 +51,42 @@ std::string identificacaoSimulador();
 // A filled text buffer as the callers use it: NULs removed, blanks around trimmed.
 std::string textoDoBuffer(const std::string& buffer);
 
+// The ScopeGetParam record as this platform's library declares it. The Windows library packs
+// it (409 bytes); the Linux one does not, so a filler byte follows the 17-byte key and the
+// elements after it sit one byte further (410 bytes). Elements 1 to 8 agree on both.
+#if defined(_WIN32)
+#pragma pack(push, 1)
+#endif
+struct RegistroColeta {
+    uint16_t e1, e2, e3;
+    char e4[64], e5[64], e6[64], e7[64];
+    char e8[17];  // the key
+    uint16_t e10;
+    char e11[20];
+    uint8_t e12, e13, e14;
+    char e15[105];
+};
+#if defined(_WIN32)
+#pragma pack(pop)
+static_assert(sizeof(RegistroColeta) == 409, "the packed Windows record");
+#else
+static_assert(sizeof(RegistroColeta) == 410, "the Linux record, with its filler byte");
+static_assert(offsetof(RegistroColeta, e10) == 280 && offsetof(RegistroColeta, e11) == 282 &&
+                  offsetof(RegistroColeta, e12) == 302 && offsetof(RegistroColeta, e15) == 305,
+              "the Linux offsets of elements 10 to 15");
+#endif
+static_assert(offsetof(RegistroColeta, e4) == 6 && offsetof(RegistroColeta, e5) == 70 &&
+                  offsetof(RegistroColeta, e8) == 262,
+              "elements 4, 5 and 8 where both libraries have them");
+
 // Sizes of the records and buffers the wrappers hand over.
-constexpr std::size_t TAM_PARAMETROS_COLETA = 409;
+constexpr std::size_t TAM_PARAMETROS_COLETA = sizeof(RegistroColeta);
 constexpr std::size_t TAM_REGISTRO_QRCODE = 592;
 constexpr std::size_t TAM_OPERADORAS_RECARGA = 2002;
 constexpr std::size_t TAM_VALORES_RECARGA = 427;
 
-// The 15 elements of a ScopeGetParam record (409 bytes): numbers as numbers, texts cut at
-// their first zero, element 9 always " ", element 15 the 105 bytes from offset 304 as they are.
+// The 15 elements of a ScopeGetParam record laid out as RegistroColeta: numbers as numbers,
+// texts cut at their first zero, element 9 always " ", element 15 its 105 bytes as they are.
 Lista decodificaParametrosColeta(const unsigned char* registro);
 // The ScopePPMMFileLoad record; false (and nothing built) when the file name passes 256
 // characters or the folder 320.

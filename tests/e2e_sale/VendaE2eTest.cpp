@@ -96,6 +96,8 @@ protected:
     }
     void TearDown() override {
         for (pid_t p : processos) kel::teste::mata(p);
+        // what the program did that the card library refuses, in every process of the test
+        EXPECT_TRUE(eventos("# VIOLACAO").empty()) << le(dir / "diario.log");
         ::unsetenv("SCOPESIM_INI");
         ::unsetenv("SCOPESIM_CENARIO");
         ::unsetenv("SCOPESIM_DIARIO");
@@ -329,6 +331,53 @@ TEST_F(VendaE2e, TipoDesligadoResponde66) {
     EXPECT_TRUE(eventos("# APROVADA").empty());
     EXPECT_TRUE(control().empty());
     EXPECT_EQ(pos({"--id", "1010", "ATV"}), 0) << saidaPos;
+}
+
+// The transaction time-out ends the QR-code wait of a wallet payment, and the library approves
+// as the flow acknowledges the state (the customer had paid). The payment stands, so the POS
+// is told it was approved, first or later payment of a multi-payment sale alike; no payment
+// the POS was told failed is ever confirmed.
+TEST_F(VendaE2e, TempoEsgotadoNoQrCodeComAAprovacaoDada) {
+    configura("PRN", "TimeWaitTimeOutCanc", "3");
+    configura("PRN", "CarteirasDigitais", "S");
+    // the PIN pad the program shares with the library, where the QR-code check looks
+    configura("PRN", "PinPadHabilitado", "S");
+    configura("CNXSRV", "PinPad", kel::config::formaTexto("COM3"));
+    kel::teste::escreve(dir / "scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\nThinClient=s\r\n"
+                                           "[SCOPEAPI]\r\nArqControlPath=" + (dir / "c") + "\r\n");
+    const std::vector<std::string> kCarteira = {"ocupado 2", "estado FC34 espera=400", "estado FCF3 linha2=\"PAGUE\"",
+                                                "aprova"};
+    const struct {
+        const char* nome;
+        std::vector<std::string> nsus;  // in the order of the payments
+        int carteira;                   // which payment is the wallet's
+    } casos[] = {
+        {"primeiro pagamento", {"300040", "300041"}, 0},
+        {"pagamento seguinte", {"300042", "300043", "300044"}, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::string ops;
+        for (std::size_t i = 0; i < c.nsus.size(); ++i)
+            ops += static_cast<int>(i) == c.carteira ? operacao("ScopeCarteiraVirtualEx", c.nsus[i], kCarteira)
+                                                     : operacao("ScopeCompraCartaoDebito", c.nsus[i], kDebito);
+        cenario(ops);
+        sobeEPronto();
+        std::vector<std::string> falhas;  // the payments the POS was told failed
+        for (std::size_t i = 0; i < c.nsus.size(); ++i) {
+            const bool carteira = static_cast<int>(i) == c.carteira;
+            kel::Campos r = venda("20" + c.nsus[i].substr(4), {"003-000=400", carteira ? "011-000=50" : "011-000=20",
+                                                              "900-000=1"});
+            EXPECT_EQ(r.get("009-000"), "0") << "payment " << i << "\n" << saidaPos;
+            if (r.get("009-000") != "0") falhas.push_back(c.nsus[i]);
+        }
+        EXPECT_EQ(pos({"--id", "20" + c.nsus[0].substr(4) + "9", "CNF"}), 0) << saidaPos;
+        EXPECT_TRUE(ate([&] { return eventos("# CONFIRMADA").size() + falhas.size() >= c.nsus.size(); }));
+        for (const auto& nsu : falhas) EXPECT_EQ(conta("# CONFIRMADA", nsu), 0) << "told failed, confirmed: " << nsu;
+        concordam(c.nsus);
+        mata();
+    }
+    EXPECT_TRUE(eventos("# CANCELADA").empty());
 }
 
 // Killed once the POS has the approved answer: the sale is still pending on the back-end,

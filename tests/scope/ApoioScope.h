@@ -1,9 +1,12 @@
 // The simulated Scope library loaded through our bindings, in a temporary folder with its
-// scope.ini and a scenario, plus access to its journal.
+// scope.ini and a scenario, plus access to its journal. At the end of each test every
+// violation the library journaled (in any scenario of the test) must be one the test said it
+// provokes.
 #pragma once
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -45,6 +48,15 @@ protected:
         cenario("");
     }
     void TearDown() override {
+        guardaViolacoes();
+        std::vector<std::string> inesperadas = violacoesVistas;
+        for (const auto& trecho : violacoesEsperadas) {
+            auto it = std::find_if(inesperadas.begin(), inesperadas.end(),
+                                   [&](const std::string& v) { return v.find(trecho) != std::string::npos; });
+            EXPECT_NE(it, inesperadas.end()) << "expected violation not journaled: " << trecho;
+            if (it != inesperadas.end()) inesperadas.erase(it);
+        }
+        EXPECT_TRUE(inesperadas.empty()) << "violations journaled:\n" << ::testing::PrintToString(inesperadas);
         SETHANDLESCOPE(nullptr);
         scope::liberaBiblioteca(handle);
         unsetenv("SCOPESIM_INI");
@@ -60,6 +72,7 @@ protected:
 
     // Loads a scenario (its text; empty: the defaults) and forgets every earlier state.
     void cenario(const std::string& texto) {
+        guardaViolacoes();
         std::string arq = dir / "cenario.ini";
         escreve(arq, texto);
         ASSERT_EQ(sim<decltype(ScopeSimCarregaCenario)>("ScopeSimCarregaCenario")(arq.c_str()), 0)
@@ -90,6 +103,13 @@ protected:
         return out;
     }
     bool noDiario(const std::string& trecho) { return diario().find(trecho) != std::string::npos; }
+    // The test provokes a violation whose line holds `trecho` (once per call).
+    void esperaViolacao(const std::string& trecho) { violacoesEsperadas.push_back(trecho); }
+    // The journal's violations so far, kept before a scenario load clears it.
+    void guardaViolacoes() {
+        if (!handle) return;
+        for (auto& v : violacoes()) violacoesVistas.push_back(v);
+    }
 
     // Connection and session as the system opens them.
     void conectaEAbreSessao() {
@@ -100,6 +120,7 @@ protected:
 
     TempDir dir;
     void* handle = nullptr;
+    std::vector<std::string> violacoesVistas, violacoesEsperadas;
 };
 
 inline std::string brancos(std::size_t n) { return std::string(n, ' '); }

@@ -186,18 +186,27 @@ TEST(BindingIncompleta, ProcedimentoAusenteNaoEChamadoNemAvisa) {
 
 // ---- records ------------------------------------------------------------------------------
 
+// Offsets of the platform's library: the Linux record has a filler byte after the 17-byte
+// key, so elements 10 to 15 sit one byte later than in the packed Windows record.
+#if defined(_WIN32)
+constexpr std::size_t kE10 = 279, kE11 = 281, kE12 = 301, kE15 = 304, kTamanho = 409;
+#else
+constexpr std::size_t kE10 = 280, kE11 = 282, kE12 = 302, kE15 = 305, kTamanho = 410;
+#endif
+
 TEST(RegistroColeta, DecodificaCamposCurtosLongosEBrutos) {
-    unsigned char r[409] = {};
+    EXPECT_EQ(scope::TAM_PARAMETROS_COLETA, kTamanho);
+    unsigned char r[kTamanho] = {};
     r[0] = 0x34; r[1] = 0x12;        // 0x1234
     r[4] = 0xFF; r[5] = 0xFF;        // unsigned 65535
     std::memcpy(r + 6, "LINHA 1", 7);
     std::memset(r + 70, 'X', 64);    // fills its 64 bytes: no zero inside the field
     std::memset(r + 134, 'Y', 10);
     std::memcpy(r + 262, "12345678901234567", 17);
-    r[279] = 2; r[280] = 1;          // 258
-    std::memcpy(r + 281, "CAMPO11", 7);
-    r[301] = 200; r[302] = 1; r[303] = 255;
-    r[304] = 'A'; r[408] = 'Z';
+    r[kE10] = 2; r[kE10 + 1] = 1;    // 258
+    std::memcpy(r + kE11, "CAMPO11", 7);
+    r[kE12] = 200; r[kE12 + 1] = 1; r[kE12 + 2] = 255;
+    r[kE15] = 'A'; r[kTamanho - 1] = 'Z';
 
     Lista e = scope::decodificaParametrosColeta(r);
     ASSERT_EQ(e.size(), 15u);
@@ -220,6 +229,37 @@ TEST(RegistroColeta, DecodificaCamposCurtosLongosEBrutos) {
     EXPECT_EQ(bruto.front(), 'A');
     EXPECT_EQ(bruto.back(), 'Z');
     EXPECT_EQ(bruto[1], '\0');
+}
+
+// The library's record read back through the wrapper: both sides coded their layouts apart,
+// so they agree only when both follow the platform's.
+TEST_F(Binding, RegistroDaBibliotecaLidoNosSeusLugares) {
+    cenario("[operacao]\npasso = estado FC12 linha1=\"UM\" linha2=\"DOIS\" valida=digitos:6\npasso = aprova\n");
+    conectaEAbreSessao();
+    ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
+    ASSERT_EQ(SCOPESTATUS(), 0xFC12);
+    Lista p;
+    ASSERT_EQ(SCOPEOBTEMPARAMETROSCOLETA(0xFC12, p), 0);
+    ASSERT_EQ(p.size(), 15u);
+    EXPECT_EQ(p[0].numero(), 0xFC12);
+    EXPECT_EQ(p[1].numero(), 6);
+    EXPECT_EQ(p[2].numero(), 6);
+    EXPECT_EQ(p[3].texto(), "UM");
+    EXPECT_EQ(p[4].texto(), "DOIS");
+    EXPECT_EQ(p[5].texto(), "COMPRA DEBITO");
+    EXPECT_EQ(p[6].texto(), "SIMULADOR SCOPE");
+    EXPECT_EQ(p[7].texto(), "SIMULADOR-WRKKEY");
+    EXPECT_EQ(p[8].texto(), " ");
+    EXPECT_EQ(p[9].numero(), 1);
+    EXPECT_EQ(p[10].texto(), "ESTADO 0xFC12");
+    EXPECT_EQ(p[11].numero(), 0x12);
+    EXPECT_EQ(p[12].numero(), 0x13);
+    EXPECT_EQ(p[13].numero(), 0x14);
+    const std::string bruto = p[14].texto();
+    ASSERT_EQ(bruto.size(), 105u);
+    EXPECT_EQ(bruto.substr(0, 16), "SIMULADOR SCOPE ");
+    EXPECT_EQ(bruto.find('\0'), std::string::npos);
+    SCOPERESUMEPARAM(0xFC12, "", 4, 2);
 }
 
 TEST_F(Binding, RegistroIntocadoDaZerosETextosVazios) {

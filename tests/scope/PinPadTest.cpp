@@ -27,6 +27,7 @@ TEST_F(PinPad, AberturaEFechamento) {
         for (int32_t esperado : c.codigos) EXPECT_EQ(SCOPEPPOPENSECURE(1, c.porta), esperado);
     }
     EXPECT_EQ(violacoes().size(), 1u);  // the "COM3" port
+    esperaViolacao("ScopePPOpenSecure: porta \"COM3\"");
 
     cenario("");
     EXPECT_EQ(SCOPEPPCLOSE("SEJA BEM VINDO"), scope::PP_NAO_ABERTO_PELA_APLICACAO);
@@ -85,6 +86,24 @@ TEST_F(PinPad, CapturaDeDados) {
     EXPECT_EQ(SCOPEPPGETPIN(dado), 0);
     EXPECT_EQ(scope::textoDoBuffer(dado), "1234");
     EXPECT_EQ(SCOPEPPGETPIN(dado), 10);
+}
+
+// The key, data and PIN starts can fail on an open PIN pad; on a closed one they answer 15
+// and leave the scripted failure for later.
+TEST_F(PinPad, InicioDeEsperaComFalhaDoCenario) {
+    cenario("[pinpad]\niniciarTecla = 34 0\niniciarDados = 40\niniciarSenha = 42 0\n");
+    EXPECT_EQ(SCOPEPPSTARTGETDATA(7, 0, 11), 15);
+    ASSERT_EQ(SCOPEPPOPENSECURE(1, "3"), 0);
+    EXPECT_EQ(SCOPEPPSTARTGETKEY(), 34);
+    EXPECT_EQ(SCOPEPPGETKEY(), 10) << "no wait started";
+    EXPECT_EQ(SCOPEPPSTARTGETKEY(), 0);
+    EXPECT_EQ(SCOPEPPGETKEY(), 0);
+    EXPECT_EQ(SCOPEPPSTARTGETDATA(7, 0, 11), 40);
+    std::string doc = brancos(11);
+    EXPECT_EQ(SCOPEPPGETDATA(33, doc), 10);
+    EXPECT_EQ(SCOPEPPSTARTGETDATA(7, 0, 11), 0) << "the list is used up: the normal start";
+    EXPECT_EQ(SCOPEPPSTARTGETPIN("INFORME"), 42);
+    EXPECT_EQ(SCOPEPPSTARTGETPIN("INFORME"), 0);
 }
 
 TEST_F(PinPad, InformacoesDaTelaNasPosicoesQueOSistemaLe) {

@@ -1,5 +1,8 @@
 // The simulated library's operation state machine, session and lists, through our bindings.
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "ApoioScope.h"
 
@@ -71,6 +74,7 @@ TEST_F(Simulador, RespostaEConfirmacaoVaziaCaemNoMesmoEstado) {
     auto v = violacoes();
     ASSERT_EQ(v.size(), 1u) << diario();
     EXPECT_NE(v[0].find("esperado \"3\", recebido \"2\""), std::string::npos);
+    esperaViolacao("esperado \"3\", recebido \"2\"");
     // The instalments answered become the transaction's field.
     std::string parcelas = brancos(1024);
     SCOPEOBTEMCAMPOEXT(*SCOPEOBTEMHANDLE(9), 0x1000, 0, 0, parcelas);
@@ -95,6 +99,163 @@ TEST_F(Simulador, CancelarEmQualquerEstadoTerminaSemFicarOcupado) {
         EXPECT_FALSE(noDiario("# CONFIRMADA"));
         EXPECT_TRUE(violacoes().empty()) << diario();
     }
+}
+
+// What a real library refuses: each case journals one violation and leaves the operation as it
+// was.
+TEST_F(Simulador, RecusaOQueABibliotecaRealRecusa) {
+    struct Caso {
+        const char* nome;
+        const char* passo;
+        std::function<void()> faz;
+        const char* violacao;
+    };
+    const Caso casos[] = {
+        {"segunda resposta diferente", "passo = estado FC09",
+         [] {
+             EXPECT_EQ(SCOPERESUMEPARAM(0xFC09, "1", 4, 0), 0);
+             EXPECT_EQ(SCOPERESUMEPARAM(0xFC09, "1", 4, 0), 0);  // the same one again
+             EXPECT_EQ(SCOPERESUMEPARAM(0xFC09, "", 4, 0), 0);   // its acknowledgement
+             EXPECT_EQ(SCOPERESUMEPARAM(0xFC09, "0", 4, 0), scope::DADO_INVALIDO);
+         },
+         "estado 0xFC09 já respondido com \"1\", recebido \"0\""},
+        {"confirmação sem o valor exigido", "passo = estado FC0E obrigatorio=sim",
+         [] {
+             EXPECT_EQ(SCOPERESUMEPARAM(0xFC0E, "", 4, 0), scope::DADO_INVALIDO);
+             EXPECT_EQ(SCOPESTATUS(), 0xFC0E);
+             EXPECT_EQ(SCOPERESUMEPARAM(0xFC0E, "3", 4, 0), 0);
+             EXPECT_EQ(SCOPERESUMEPARAM(0xFC0E, "", 4, 0), 0);
+         },
+         "estado 0xFC0E (linha 3) confirmado sem o valor que exige"},
+        {"item fora do menu", "passo = estado FC87\nmenu = PIX | CARTEIRA",
+         [] {
+             std::string menu(4096, ' ');
+             EXPECT_EQ(SCOPEMENURECUPERAITENS(2, menu, 4096), 0);
+             EXPECT_EQ(SCOPEMENUSELECIONAITEM(1), 0);
+             EXPECT_EQ(SCOPEMENUSELECIONAITEM(2), scope::DADO_INVALIDO);
+         },
+         "ScopeMenuSelecionaItem(2) fora da lista de 2 itens"},
+        {"item sem menu", "passo = estado FC87",
+         [] { EXPECT_NE(SCOPEMENUSELECIONAITEM(0), 0); },
+         "ScopeMenuSelecionaItem sem menu recuperado"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        cenario(std::string("[operacao]\ninicio = ScopeCompraCartaoDebito\n") + c.passo + "\npasso = aprova\n");
+        conectaEAbreSessao();
+        iniciaDebito();
+        ASSERT_TRUE(scope::estadoDeColeta(SCOPESTATUS().value_or(0)));
+        c.faz();
+        const auto v = violacoes();
+        ASSERT_EQ(v.size(), 1u) << diario();
+        EXPECT_NE(v[0].find(c.violacao), std::string::npos) << v[0];
+        esperaViolacao(c.violacao);
+        EXPECT_EQ(conclui(), 0) << "the operation goes on";
+    }
+}
+
+// A cancel that comes after the approval changes nothing: the approval stands and the session
+// still holds it.
+TEST_F(Simulador, CancelarDepoisDoFimNaoTemEfeito) {
+    const char* fins[] = {"passo = aprova", "passo = fim FFFF"};
+    for (const char* fim : fins) {
+        SCOPED_TRACE(fim);
+        cenario(std::string("[operacao]\npasso = ocupado 1\n") + fim + "\n");
+        conectaEAbreSessao();
+        iniciaDebito();
+        const RetornoScope final = conclui();
+        EXPECT_EQ(SCOPERESUMEPARAM(final.value_or(0), "", 4, 2), 0);
+        EXPECT_EQ(SCOPESTATUS(), final) << "no effect";
+        EXPECT_FALSE(noDiario("# CANCELADA"));
+        const auto v = violacoes();
+        ASSERT_EQ(v.size(), 1u) << diario();
+        EXPECT_NE(v[0].find("cancelamento depois do fim da operação"), std::string::npos) << v[0];
+        esperaViolacao("cancelamento depois do fim da operação");
+        int32_t desfez = 0;
+        EXPECT_EQ(SCOPEFECHASESSAOTEF(1, desfez), 0);
+        EXPECT_EQ(noDiario("# CONFIRMADA"), final == 0);
+    }
+}
+
+// Sharing the PIN pad (the program validated interface 2 and the library does not hold it),
+// a card operation needs the PIN pad the program opened.
+TEST_F(Simulador, OperacaoDeCartaoPrecisaDoPinPadCompartilhadoAberto) {
+    struct Caso {
+        const char* nome;
+        const char* pinpad;
+        int interface;
+        bool abre;
+        std::function<RetornoScope()> inicia;
+        bool recusa;
+    };
+    const auto debito = [] { return SCOPECOMPRACARTAODEBITO("1000"); };
+    const Caso casos[] = {
+        {"compartilhado e fechado", "", 2, false, debito, true},
+        {"crédito, compartilhado e fechado", "", 2, false, [] { return SCOPECOMPRACARTAOCREDITO("1000", ""); }, true},
+        {"compartilhado e aberto", "", 2, true, debito, false},
+        {"sem PIN pad do programa", "", 0, false, debito, false},
+        {"exclusivo da biblioteca", "exclusivo = sim", 2, false, debito, false},
+        {"carteira não lê cartão", "", 2, false, [] { return SCOPECARTEIRAVIRTUALEX(0, 0); }, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        cenario(std::string("[pinpad]\n") + c.pinpad + "\n");
+        ASSERT_EQ(SCOPEVALIDAINTERFACEPP(static_cast<int32_t>(c.interface)), 0);
+        conectaEAbreSessao();
+        if (c.abre) {
+            ASSERT_EQ(SCOPEPPOPENSECURE(1, "3"), 0);
+        }
+        EXPECT_EQ(c.inicia(), c.recusa ? RetornoScope(0xFF54) : RetornoScope(0));
+        EXPECT_EQ(violacoes().size(), c.recusa ? 1u : 0u) << diario();
+        if (c.recusa) {
+            esperaViolacao("com o PIN pad compartilhado fechado");
+        } else {
+            EXPECT_EQ(conclui(), 0);
+        }
+    }
+}
+
+// The record holds every element at the offsets of this platform's library: on Linux a filler
+// byte follows the 17-byte key, so the later elements sit one byte further than on Windows.
+TEST_F(Simulador, RegistroDaColetaCompletoNoLayoutDaPlataforma) {
+    cenario("[operacao]\npasso = estado FC12 linha1=\"LINHA UM\" linha2=\"LINHA DOIS\" valida=digitos:6\n"
+            "passo = aprova\n");
+    conectaEAbreSessao();
+    iniciaDebito();
+    ASSERT_EQ(SCOPESTATUS(), 0xFC12);
+    auto* getParam = sim<int32_t(int32_t, void*)>("ScopeGetParam");
+    unsigned char r[512];
+    std::memset(r, 0xAA, sizeof r);
+    ASSERT_EQ(getParam(0xFC12, r), 0);
+    auto u16 = [&](std::size_t p) { return r[p] | (r[p + 1] << 8); };
+    auto txt = [&](std::size_t p) { return std::string(reinterpret_cast<const char*>(r + p)); };
+#if defined(_WIN32)
+    const std::size_t e10 = 279, e11 = 281, e12 = 301, e15 = 304, fim = 409;
+#else
+    const std::size_t e10 = 280, e11 = 282, e12 = 302, e15 = 305, fim = 410;
+    EXPECT_EQ(r[279], 0xAA) << "the filler byte is not the library's";
+#endif
+    EXPECT_EQ(u16(0), 0xFC12);
+    EXPECT_EQ(u16(2), 6);
+    EXPECT_EQ(u16(4), 6);
+    EXPECT_EQ(txt(6), "LINHA UM");
+    EXPECT_EQ(txt(70), "LINHA DOIS");
+    EXPECT_EQ(txt(134), "COMPRA DEBITO");
+    EXPECT_EQ(txt(198), "SIMULADOR SCOPE");
+    EXPECT_EQ(txt(262), "SIMULADOR-WRKKEY");
+    EXPECT_EQ(u16(e10), 1) << "the operation's first step";
+    EXPECT_EQ(txt(e11), "ESTADO 0xFC12");
+    EXPECT_EQ(r[e12], 0x12);
+    EXPECT_EQ(r[e12 + 1], 0x13);
+    EXPECT_EQ(r[e12 + 2], 0x14);
+    std::string bruto;
+    while (bruto.size() < 105) bruto += "SIMULADOR SCOPE ";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + e15), 105), bruto.substr(0, 105));
+    EXPECT_EQ(e15 + 105, fim);
+    EXPECT_EQ(r[fim], 0xAA) << "nothing past the record";
+    EXPECT_EQ(r[6 + 9], 0xAA) << "a text field past its zero stays as it was";
+    EXPECT_EQ(SCOPERESUMEPARAM(0xFC12, "123456", 4, 0), 0);
+    EXPECT_EQ(conclui(), 0);
 }
 
 TEST_F(Simulador, FinaisDaOperacao) {
@@ -144,15 +305,11 @@ TEST_F(Simulador, CarteiraPadraoComMenuEQrCode) {
     std::string menu = brancos(4096);
     EXPECT_EQ(SCOPEMENURECUPERAITENS(2, menu, 4096), 0);
     ASSERT_EQ(menu.size(), 4096u);
-    std::vector<std::string> itens;
-    for (std::size_t pos = 3; itens.size() < 15; pos += 41) {
-        std::string item;
-        for (char ch : menu.substr(pos, 40))
-            if (ch) item += ch;
-        if (item.empty()) break;
-        itens.push_back(item);
-    }
-    EXPECT_EQ(itens, (std::vector<std::string>{"PIX", "CARTEIRA SIMULADA"}));
+    // the header and two items of 41 bytes, NUL-padded; the rest of the buffer as it was
+    EXPECT_EQ(menu.substr(0, 3), "002");
+    EXPECT_EQ(menu.substr(3, 41), "PIX" + std::string(38, '\0'));
+    EXPECT_EQ(menu.substr(44, 41), "CARTEIRA SIMULADA" + std::string(24, '\0'));
+    EXPECT_EQ(menu.substr(85), brancos(4096 - 85));
     EXPECT_EQ(SCOPEMENUSELECIONAITEM(0), 0);
     EXPECT_EQ(SCOPERESUMEPARAM(0xFC87, "1", 4, 0), 0);
     ASSERT_EQ(SCOPESTATUS(), 0xFCF3);
@@ -203,6 +360,7 @@ TEST_F(Simulador, OperacaoExigeSessaoMenosAReimpressao) {
     ASSERT_EQ(violacoes().size(), 1u);
     EXPECT_EQ(SCOPEREIMPRESSAOOFFLINE(), 0);
     EXPECT_EQ(violacoes().size(), 1u);
+    esperaViolacao("ScopeCompraCartaoDebito sem sessão TEF aberta");
 }
 
 TEST_F(Simulador, ArquivoDeControleAntigoDa0xFF36AteSerApagado) {
@@ -231,6 +389,58 @@ TEST_F(Simulador, TransacaoPendenteDesfeitaDepoisDoReinicio) {
     EXPECT_FALSE(existe(dir / "scope001.sc_"));
     EXPECT_EQ(SCOPEFECHASESSAOTEF(0, desfez), 0);
     EXPECT_EQ(desfez, 0);
+}
+
+// Like a server, the library keeps its numbers across processes: a restarted program never
+// sees an NSU, a control number or a handle of the earlier process again.
+TEST_F(Simulador, ContadoresContinuamDepoisDoReinicio) {
+    std::vector<std::string> nsus, controles;
+    std::vector<int32_t> handles;
+    for (int processo = 0; processo < 3; ++processo) {
+        SCOPED_TRACE(processo);
+        cenario("");
+        conectaEAbreSessao();
+        iniciaDebito();
+        ASSERT_EQ(conclui(), 0);
+        const int32_t h = SCOPEOBTEMHANDLE(9).value_or(0);
+        std::string nsu = brancos(1024), controle = brancos(1024);
+        SCOPEOBTEMCAMPOEXT(h, 0x4000, 0, 0, nsu);
+        SCOPEOBTEMCAMPOEXT(h, 0x200000, 0, 0, controle);
+        int32_t desfez = 0;
+        ASSERT_EQ(SCOPEFECHASESSAOTEF(1, desfez), 0);
+        EXPECT_EQ(std::find(handles.begin(), handles.end(), h), handles.end());
+        EXPECT_EQ(std::find(nsus.begin(), nsus.end(), scope::textoDoBuffer(nsu)), nsus.end());
+        EXPECT_EQ(std::find(controles.begin(), controles.end(), scope::textoDoBuffer(controle)), controles.end());
+        handles.push_back(h);
+        nsus.push_back(scope::textoDoBuffer(nsu));
+        controles.push_back(scope::textoDoBuffer(controle));
+    }
+    EXPECT_EQ(nsus, (std::vector<std::string>{"100001", "100002", "100003"}));
+    EXPECT_TRUE(existe(dir / "simulador-scope.estado"));
+}
+
+// The server undoes what an earlier process left pending even when its control file was
+// deleted (the program's recovery from stale control files), and the close reports it.
+TEST_F(Simulador, PendenteSemArquivoDeControleDesfeitoNoReinicio) {
+    conectaEAbreSessao();
+    iniciaDebito();
+    ASSERT_EQ(conclui(), 0);
+    ASSERT_TRUE(existe(dir / "scope001.sc_"));
+    std::filesystem::remove(dir / "scope001.sc_");
+    cenario("");
+    ASSERT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0);
+    ASSERT_EQ(SCOPEABRESESSAOTEF(), 0);
+    EXPECT_TRUE(noDiario("# DESFEITA anterior 1001;100001;1000;ScopeCompraCartaoDebito")) << diario();
+    int32_t desfez = 0;
+    EXPECT_EQ(SCOPEFECHASESSAOTEF(1, desfez), 0);
+    EXPECT_EQ(desfez, 1);
+    EXPECT_FALSE(noDiario("# CONFIRMADA"));
+    // undone once: a third process finds nothing
+    cenario("");
+    ASSERT_EQ(SCOPEOPEN("2", kEmpresa, kFilial, "001"), 0);
+    EXPECT_EQ(SCOPEFECHASESSAOTEF(0, desfez), 0);
+    EXPECT_EQ(desfez, 0);
+    EXPECT_FALSE(noDiario("# DESFEITA"));
 }
 
 TEST_F(Simulador, FechamentoOcupadoEAvisoDeDesfeita) {
@@ -290,6 +500,7 @@ passo = fim FF15
     auto v = violacoes();
     ASSERT_EQ(v.size(), 1u);
     EXPECT_NE(v[0].find("valor esperado \"3000\", recebido \"2000\""), std::string::npos);
+    esperaViolacao("valor esperado \"3000\", recebido \"2000\"");
     EXPECT_EQ(SCOPECOMPRACARTAOCREDITO("2000", ""), 0);  // queue used up: the default approval
     EXPECT_EQ(conclui(), 0);
 }
@@ -322,6 +533,19 @@ valores = 1250 | 2000/100/50
     EXPECT_EQ(vals[25], 2);
     EXPECT_EQ(vals.substr(26, 36), "000000001250000000000000000000000000");
     EXPECT_EQ(vals.substr(62, 36), "000000002000000000000100000000000050");
+
+    // Called directly, the library writes the count and the entries and nothing else.
+    auto* operadoras = sim<decltype(ScopeRecuperaOperadorasRecCel)>("ScopeRecuperaOperadorasRecCel");
+    auto* valores = sim<decltype(ScopeRecuperaValoresRecCel)>("ScopeRecuperaValoresRecCel");
+    std::string bruto(2002, '\xAA');
+    ASSERT_EQ(operadoras(2, bruto.data(), 2002), 0);
+    EXPECT_EQ(bruto.substr(0, 2), std::string("\x03\0", 2));
+    EXPECT_EQ(bruto.substr(2 + 3 * 22), std::string(2002 - 2 - 3 * 22, '\xAA'));
+    bruto.assign(427, '\xAA');
+    ASSERT_EQ(valores(2, bruto.data(), 427), 0);
+    EXPECT_EQ(bruto.substr(0, 25), std::string(25, '\xAA'));
+    EXPECT_EQ(bruto[25], 2);
+    EXPECT_EQ(bruto.substr(26 + 2 * 36), std::string(427 - 26 - 2 * 36, '\xAA'));
 }
 
 // ---- scenario files ---------------------------------------------------------------------------

@@ -152,6 +152,32 @@ TEST_F(Carteiras, EsperaDoQrCodeTerminaSemPagamento) {
     }
 }
 
+// The QR-code wait ended by the operator or the time-out is acknowledged, and the library may
+// approve right then (the customer had paid): the payment stands and is reported approved.
+TEST_F(Carteiras, EsperaDoQrCodeTerminaComAAprovacaoDada) {
+    const struct {
+        const char* nome;
+        OperadorGravado::Acao operador;
+    } casos[] = {
+        {"cancelar", [](OperadorGravado& o) { o.cancela(); }},
+        {"tempo da transação esgotado", [](OperadorGravado&) { OperadorGravado::disparaTempo(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        prepara("[operacao]\ninicio = ScopeCarteiraVirtualEx\npasso = estado FC34 espera=2500\n"
+                "passo = estado FCF3 linha2=\"AGUARDANDO PAGAMENTO\"\npasso = aprova\nidPix = PIX777002\n");
+        operador->noQrCode(c.operador);
+        RetornoTransacao r;
+        EXPECT_EQ(vendeCarteira(r), 0);
+        EXPECT_EQ(respostas(), (std::vector<std::string>{"0xFC34=2500", "0xFC34=", "0xFCF3="}));
+        EXPECT_TRUE(eventos("# CANCELADA").empty());
+        EXPECT_EQ(retorno::texto(r, retorno::IdPix), "PIX777002");
+        EXPECT_EQ(operador->vistos("qrcode").back(), "qrcode fim");
+        FECHASESSAOTEF(1);
+        EXPECT_EQ(eventos("# CONFIRMADA").size(), 1u);
+    }
+}
+
 TEST_F(Carteiras, PinPadSemFigurasFicaSoNaTela) {
     prepara(cenarioCarteira("qrcode = nao"));
     escolhePix();
@@ -218,6 +244,32 @@ TEST_F(Carteiras, MenuDeCarteiras) {
         ASSERT_EQ(vistos.size(), antes + 1);
         EXPECT_EQ(vistos.back(), "MENUCARTEIRASDIGITAIS|" + esperado);
         SCOPERESUMEPARAM(0xFE00, "", 4, 2);
+    }
+}
+
+// The library writes its items and leaves the rest of the 4096 blanks alone: the menu ends at
+// the first blank item, and the operator's last button is the library's last item.
+TEST_F(Carteiras, MenuTerminaNoPrimeiroItemEmBranco) {
+    const struct {
+        int itens;   // in the library's menu
+        int vistos;  // on the operator's menu
+    } casos[] = {{1, 1}, {2, 2}, {15, 15}, {16, 15}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.itens);
+        std::string menu, esperado;
+        for (int i = 1; i <= c.itens; ++i) {
+            menu += (i > 1 ? " | " : "") + std::string("CARTEIRA ") + std::to_string(i);
+            if (i <= c.vistos) esperado += (i > 1 ? ";" : "") + std::string("CARTEIRA ") + std::to_string(i);
+        }
+        prepara(cenarioCarteira("", "menu = " + menu + "\n"));
+        operador->responde(Passo::MENUCARTEIRASDIGITAIS, "", c.vistos);
+        operador->noQrCode([](OperadorGravado& o) { o.pagaQrCode(); });
+        RetornoTransacao r;
+        EXPECT_EQ(vendeCarteira(r), 0);
+        operador->confere();
+        EXPECT_EQ(operador->vistos("MENUCARTEIRASDIGITAIS|").back(), "MENUCARTEIRASDIGITAIS|" + esperado);
+        EXPECT_EQ(conta("ScopeMenuSelecionaItem(" + std::to_string(c.vistos - 1) + ") -> 0"), 1) << diario();
+        FECHASESSAOTEF(1);
     }
 }
 

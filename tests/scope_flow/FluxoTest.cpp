@@ -367,6 +367,67 @@ TEST_F(Fluxo, CancelarDuranteAColeta) {
     }
 }
 
+// The library may approve while the cancel is on its way, and a cancel has no effect after the
+// approval: the approval stands, so the flow reports it approved with its record and the
+// session holds it for the POS's decision. A cancel goes only to an operation still running.
+TEST_F(Fluxo, CancelarQuandoABibliotecaJaAprovou) {
+    enum Momento { Logo, NaEsperaDoOcupado };
+    const auto cancela = [](OperadorGravado& o) { o.cancela(); };
+    const auto tempo = [](OperadorGravado&) { OperadorGravado::disparaTempo(); };
+    const struct {
+        const char* nome;
+        const char* passos;
+        Momento momento;
+        OperadorGravado::Acao acao;
+        int32_t resultado;
+    } casos[] = {
+        {"cancelar com a aprovação já dada", "passo = aprova", Logo, cancela, 0},
+        {"tempo esgotado com a aprovação já dada", "passo = aprova", Logo, tempo, 0},
+        {"cancelar nos 200 ms antes da aprovação", "passo = ocupado 1\npasso = aprova", NaEsperaDoOcupado, cancela, 0},
+        {"aprovada durante a espera do cancelamento", "passo = ocupado 1\npasso = aprova", Logo, cancela, 0},
+        {"cancelar com a operação já negada", "passo = fim FFFF", Logo, cancela, -1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        prepara(std::string("[operacao]\ninicio = ScopeCompraCartaoDebito\n") + c.passos + "\nnsu = 424242\n");
+        ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
+        bool feito = false;
+        if (c.momento == Logo) {
+            operador->quando("", c.acao);
+        } else {
+            aoEsperar = [&](int ms) {
+                if (ms == 200 && !feito) {
+                    feito = true;
+                    c.acao(*operador);
+                }
+            };
+        }
+        RetornoTransacao r;
+        EXPECT_EQ(PROCESSATRANSACAO(titulo::CartaoDebito, r, 1, nullptr, nullptr, "R$ 10,00", 0, false, "D"),
+                  c.resultado);
+        aoEsperar = nullptr;
+        EXPECT_TRUE(respostas().empty()) << "no cancel for an operation that ended";
+        EXPECT_TRUE(eventos("# CANCELADA").empty());
+        EXPECT_EQ(retorno::texto(r, retorno::NSU), c.resultado == 0 ? "424242" : "");
+        FECHASESSAOTEF(1);
+        EXPECT_EQ(eventos("# CONFIRMADA").size(), c.resultado == 0 ? 1u : 0u) << diario();
+    }
+}
+
+// A library that stays busy after the cancel is polled a bounded number of times.
+TEST_F(Fluxo, BibliotecaOcupadaDepoisDoCancelamento) {
+    prepara("[operacao]\npasso = ocupado sempre\ncodigoCancelamento = FE00\n");
+    ASSERT_EQ(SCOPECOMPRACARTAODEBITO("1000"), 0);
+    operador->quando("", [](OperadorGravado& o) { o.cancela(); });
+    RetornoTransacao r;
+    EXPECT_EQ(PROCESSATRANSACAO(titulo::CartaoDebito, r), -1);
+    EXPECT_EQ(respostas(), std::vector<std::string>{"0xFE00 cancel"});
+    const auto c = chamadas();
+    const auto depois = std::find(c.begin(), c.end(), "ScopeResumeParam -> 0");
+    ASSERT_NE(depois, c.end());
+    EXPECT_EQ(std::count(depois, c.end(), "ScopeStatus -> 0xFE00"), scope::ESPERAS_APOS_CANCELAR + 1);
+}
+
 // Every sub-dialog takes the time-out action for itself: afterwards the flow must have it back.
 TEST_F(Fluxo, TempoEsgotadoDepoisDeUmaEscolha) {
     prepara("[operacao]\npasso = estado FCFE linha2=\"BANRISUL\"\npasso = estado FC20 linha2=\"DIGITE\"\n"

@@ -94,7 +94,9 @@ protected:
         EXPECT_FALSE(operador->telaAberta()) << "the flow screen was left open";
         operador->confere();
         voltas.desfaz();
-        EXPECT_TRUE(violacoes().empty()) << diario();
+        guardaViolacoes();
+        EXPECT_TRUE(violacoesVistas.empty()) << "violations journaled:\n" << ::testing::PrintToString(violacoesVistas)
+                                             << "\n" << diario();
         scope::liberaBiblioteca(handle);
         unsetenv("SCOPESIM_INI");
         instalacao::limpa();
@@ -110,12 +112,22 @@ protected:
 
     // Loads a scenario (its text; empty: the defaults), forgetting every earlier state.
     void cenario(const std::string& texto) {
+        guardaViolacoes();
         const std::string arq = dir / "cenario.ini";
         escreve(arq, texto);
         ASSERT_EQ(sim<decltype(ScopeSimCarregaCenario)>("ScopeSimCarregaCenario")(arq.c_str()), 0) << diario();
         limpaDiario();
     }
-    void limpaDiario() { sim<decltype(ScopeSimLimpaDiario)>("ScopeSimLimpaDiario")(); }
+    void limpaDiario() {
+        guardaViolacoes();
+        sim<decltype(ScopeSimLimpaDiario)>("ScopeSimLimpaDiario")();
+    }
+    // Violations are kept across journal clears and scenario loads: the end of the test sees
+    // them all.
+    void guardaViolacoes() {
+        if (!handle) return;
+        for (auto& v : violacoes()) violacoesVistas.push_back(v);
+    }
 
     std::string diario() {
         auto* f = sim<decltype(ScopeSimDiario)>("ScopeSimDiario");
@@ -180,6 +192,7 @@ protected:
         return scope::EM_ANDAMENTO;
     }
     void* handle = nullptr;
+    std::vector<std::string> violacoesVistas;
     std::shared_ptr<AlertasGravados> caixas = std::make_shared<AlertasGravados>(true);
     std::shared_ptr<ServicosGravados> servicos;
     std::int64_t agora = 1000000;

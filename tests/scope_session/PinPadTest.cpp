@@ -1,4 +1,6 @@
 // The PIN-pad functions of the Scope back-end against the simulated PIN pad.
+#include <functional>
+
 #include "AmbienteScope.h"
 #include "src/common/Hash.h"
 #include "src/common/Util.h"
@@ -164,6 +166,51 @@ TEST_F(PinPad, CapturaSemPinPadOuDesconectado) {
     std::string dado(16, ' ');
     EXPECT_FALSE(PINPAD_CAPTURADADOS(dado, "INFORME"));
     EXPECT_TRUE(linhas().empty());
+}
+
+// A capture that fails to start its wait on the PIN pad closes it like any other end, so the
+// next sale's session opens the PIN pad again.
+TEST_F(PinPad, InicioQueFalhaFechaOPinPad) {
+    const auto cpf = [] {
+        std::string doc(11, ' ');
+        return PINPAD_CAPTURACPFOUCNPJ(doc);
+    };
+    const auto cnpj = [] {
+        std::string doc(14, ' ');
+        return PINPAD_CAPTURACPFOUCNPJ(doc);
+    };
+    const auto dados = [] {
+        std::string dado(16, ' ');
+        return PINPAD_CAPTURADADOS(dado, "INFORME");
+    };
+    const struct {
+        const char* nome;
+        const char* cenario;
+        std::function<bool()> captura;
+        std::vector<std::string> alertas;  // titles
+    } casos[] = {
+        {"dados do CPF", "iniciarDados = 40", cpf, {"Erro do Scope - código: 40"}},
+        {"dados do CNPJ depois do aviso sem tecla", "iniciarTecla = 34\niniciarDados = 40", cnpj,
+         {"Erro do Scope - código: 40"}},
+        {"confirmação sem tecla, depois dados", "iniciarTecla = 34\niniciarDados = 0 40\ndados = 52998224725", cpf,
+         {"Erro do Scope - código: 40"}},
+        {"senha", "iniciarSenha = 42", dados, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conecta(std::string("[pinpad]\n") + c.cenario + "\n");
+        EXPECT_FALSE(c.captura());
+        std::vector<std::string> titulos;
+        for (const auto& cx : caixas->caixas) titulos.push_back(cx.titulo);
+        EXPECT_EQ(titulos, c.alertas);
+        EXPECT_EQ(chamadas().back(), "ScopePPClose -> 0") << diario();
+        limpaDiario();
+        caixas->caixas.clear();
+        EXPECT_TRUE(ABRESESSAOTEF()) << "the next sale's PIN pad opens";
+        EXPECT_EQ(conta("ScopePPOpenSecure(1, \"3\") -> 0"), 1) << diario();
+        EXPECT_TRUE(caixas->caixas.empty());
+        FECHASESSAOTEF(0);
+    }
 }
 
 TEST_F(PinPad, CapturaDeOutrosDados) {

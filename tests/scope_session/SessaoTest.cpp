@@ -226,6 +226,50 @@ TEST_F(Sessao, ArquivosDeControleAntigos) {
     EXPECT_EQ(textosCaixas(), std::vector<std::string>{"Arquivos de controle do TEF não encontrados no C:\\"});
 }
 
+// The library writes its control files in the folder scope.ini names: the recovery from stale
+// ones looks there (the root of C: only when no folder is named), with the same texts.
+TEST_F(Sessao, ArquivosDeControleNaPastaDoScopeIni) {
+    const struct {
+        const char* nome;
+        std::string configurada;
+        std::string pasta;
+    } casos[] = {
+        {"pasta do Windows", "C:\\Kelvoran\\", dir / "c/Kelvoran"},
+        {"pasta do Linux", "  " + (dir / "controle/") + "  ", dir / "controle"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::create_directories(c.pasta);
+        ATUALIZASCOPEINI("0001", "001", "127.0.0.1", "2046", "", "", 60, true, false, false, c.configurada, "", 0);
+        cenario("[sessao]\nfalhaConfirmacao = sim\n");
+        scope::reiniciaConexao();
+        ASSERT_TRUE(INICIALIZACOMUNICACAOSCOPE());
+        escreve(c.pasta + "/velho.sc_", "T;1;2;3\n");
+        escreve(controle("raiz.sc_"), "x");
+        limpaDiario();
+        caixas->caixas.clear();
+        EXPECT_TRUE(ABRESESSAOTEF());
+        const auto cs = chamadas();
+        EXPECT_EQ(std::count(cs.begin(), cs.end(), "ScopeAbreSessaoTEF -> 0xFF36"), 1);
+        EXPECT_EQ(std::count(cs.begin(), cs.end(), "ScopeAbreSessaoTEF -> 0"), 1);
+        EXPECT_FALSE(existe(c.pasta + "/velho.sc_"));
+        EXPECT_TRUE(existe(controle("raiz.sc_"))) << "not the library's folder";
+        EXPECT_TRUE(caixas->caixas.empty()) << textosCaixas()[0];
+        FECHASESSAOTEF(0);
+        std::string cErro;
+        EXCLUIARQUIVOSSC_(cErro);
+        EXPECT_EQ(cErro, "Arquivos de controle do TEF não encontrados no C:\\");
+        std::filesystem::remove(controle("raiz.sc_"));
+    }
+    // no folder named: the root
+    ATUALIZASCOPEINI("0001", "001", "127.0.0.1", "2046", "", "", 60, true, false, false, "", "", 0);
+    escreve(controle("raiz.sc_"), "x");
+    std::string cErro;
+    EXCLUIARQUIVOSSC_(cErro);
+    EXPECT_EQ(cErro, "");
+    EXPECT_FALSE(existe(controle("raiz.sc_")));
+}
+
 TEST_F(Sessao, ArquivosDeControleRecriadosSemFim) {
     cenario("[sessao]\nfalhaConfirmacao = sim\n");
     ASSERT_TRUE(INICIALIZACOMUNICACAOSCOPE());
