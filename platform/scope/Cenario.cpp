@@ -32,47 +32,6 @@ std::optional<int> inteiro(const std::string& t) {
     return static_cast<int>(v);
 }
 
-// "\n" in a value stands for a line feed, "\r" for a carriage return, "\\" for a backslash.
-std::string escapes(const std::string& v) {
-    std::string out;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == '\\' && i + 1 < v.size()) {
-            char c = v[i + 1];
-            if (c == 'n') { out += '\n'; ++i; continue; }
-            if (c == 'r') { out += '\r'; ++i; continue; }
-            if (c == '\\') { out += '\\'; ++i; continue; }
-        }
-        out += v[i];
-    }
-    return out;
-}
-
-// Words separated by blanks; "..." groups blanks into one word (the quotes are dropped).
-std::vector<std::string> palavras(const std::string& s, bool& ok) {
-    std::vector<std::string> out;
-    std::string cur;
-    bool aspas = false, tem = false;
-    ok = true;
-    for (char c : s) {
-        if (c == '"') {
-            aspas = !aspas;
-            tem = true;
-            continue;
-        }
-        if (!aspas && (c == ' ' || c == '\t')) {
-            if (tem) out.push_back(cur);
-            cur.clear();
-            tem = false;
-            continue;
-        }
-        cur += c;
-        tem = true;
-    }
-    if (aspas) ok = false;
-    if (tem) out.push_back(cur);
-    return out;
-}
-
 std::vector<std::string> divideBarra(const std::string& v) {
     std::vector<std::string> out;
     std::size_t i = 0;
@@ -284,6 +243,47 @@ bool chaveOperacao(Operacao& op, const std::string& k, const std::string& v, int
 }
 
 }  // namespace
+
+// "\n" in a value stands for a line feed, "\r" for a carriage return, "\\" for a backslash.
+std::string escapes(const std::string& v) {
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size()) {
+            char c = v[i + 1];
+            if (c == 'n') { out += '\n'; ++i; continue; }
+            if (c == 'r') { out += '\r'; ++i; continue; }
+            if (c == '\\') { out += '\\'; ++i; continue; }
+        }
+        out += v[i];
+    }
+    return out;
+}
+
+// Words separated by blanks; "..." groups blanks into one word (the quotes are dropped).
+std::vector<std::string> palavras(const std::string& s, bool& ok) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool aspas = false, tem = false;
+    ok = true;
+    for (char c : s) {
+        if (c == '"') {
+            aspas = !aspas;
+            tem = true;
+            continue;
+        }
+        if (!aspas && (c == ' ' || c == '\t')) {
+            if (tem) out.push_back(cur);
+            cur.clear();
+            tem = false;
+            continue;
+        }
+        cur += c;
+        tem = true;
+    }
+    if (aspas) ok = false;
+    if (tem) out.push_back(cur);
+    return out;
+}
 
 const std::vector<std::string>& nomesCampos() {
     static const std::vector<std::string> n = {

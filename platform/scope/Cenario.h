@@ -89,6 +89,12 @@ std::string paraCp1252(const std::string& s);
 // A code: "0x" prefix or any hex letter means hexadecimal, else decimal.
 std::optional<int32_t> codigo(const std::string& t);
 
+// "\n" in a value stands for a line feed, "\r" for a carriage return, "\\" for a backslash.
+std::string escapes(const std::string& v);
+// Words separated by blanks; "..." groups blanks into one word (the quotes are dropped);
+// `ok` is false when a quote is left open.
+std::vector<std::string> palavras(const std::string& s, bool& ok);
+
 // Lines of an INI file: section, key, value (trimmed, one pair of quotes removed).
 struct LinhaIni {
     std::string secao, chave, valor;

@@ -14,10 +14,24 @@
 #include "src/scope/PinPadScope.h"
 #include "src/scope/ScopeRetornos.h"
 #include "src/scope/ShellScope.h"
+#include "src/sitef/ConexaoSitef.h"
+#include "src/sitef/PinPadSitef.h"
+#include "src/sitef/TabelasSitef.h"
 #include "src/supervisor/Supervisor.h"
 #include "src/tabelas/TabelasVendas.h"
 
 namespace kel {
+
+namespace app {
+void ligaSitef() {
+    // SiTef back-end: start-up with its own last error and text, the PIN-pad idle texts.
+    ganchosSupervisor().gpIniciaConexaoSitef = GP_INICIACONEXAOSITEF;
+    ganchosSupervisor().pegaUltimoErroSitef = PEGAULTIMOERROSITEF;
+    ganchosSupervisor().pegaMensagemErroSitef = [](int nErro) { return PEGAMENSAGEMERROSITEF(nErro); };
+    ganchosSitef().mensagemPadraoPinPad = OBTEMMENSAGEMPADRAOPINPAD;
+    ganchosTimers().escreveMensagemPinPadSitef = [](const std::string& cTexto) { ESCREVEMENSAGEMPINPAD(cTexto); };
+}
+}  // namespace app
 
 void LIGASUBSISTEMAS() {
     // Each subsystem adds its own lines here, for example:
@@ -48,6 +62,8 @@ void LIGASUBSISTEMAS() {
     ganchosTimers().exibeMensagemNoPinPadScope = [](const std::string& cTexto) { EXIBEMENSAGEMNOPINPAD(cTexto); };
     ganchosDialogos().pegaUltimaMensagemConfirmacao = PEGAULTIMAMENSAGEMCONFIRMACAO;
     ganchosShellScope().setaIconeTray = SETAICONETRAY;
+
+    app::ligaSitef();
 
     // The sales tables, opened at start-up.
     ganchosApp().abreTabelas = VARARIZIZAVIVIVOR_ABRETABELAS;

@@ -1,0 +1,79 @@
+#include "src/sitef/PendenteSitef.h"
+
+#include <vector>
+
+#include "src/common/Configuracao.h"
+#include "src/common/Parametros.h"
+#include "src/common/Util.h"
+#include "src/sitef/ConexaoSitef.h"
+#include "src/sitef/SitefApi.h"
+
+namespace kel {
+
+namespace {
+
+void gravaDados(const std::string& chave, const std::string& valor) {
+    config::grava("DADOS", chave, valor);
+    ATUALIZAMD5DOCONFIGURATEF_INI();
+}
+
+std::vector<std::string> partes(const std::string& s) {
+    std::vector<std::string> r;
+    std::size_t a = 0;
+    for (;;) {
+        const std::size_t b = s.find('|', a);
+        r.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        if (b == std::string::npos) return r;
+        a = b + 1;
+    }
+}
+
+// "dd/mm/yyyy"; the empty date keeps its form with blanks.
+std::string dataDoRegistro(const Data& d) { return d.vazia() ? "  /  /    " : DDMMAAAA(d); }
+
+Data dataDe(const std::string& t) {
+    if (t.size() != 10 || t[2] != '/' || t[5] != '/') return {};
+    return Data{static_cast<int>(Val(t.substr(6, 4))), static_cast<int>(Val(t.substr(3, 2))),
+                static_cast<int>(Val(t.substr(0, 2)))};
+}
+
+std::string aaaammdd(const Data& d) { return StrZero(d.ano, 4) + StrZero(d.mes, 2) + StrZero(d.dia, 2); }
+
+}  // namespace
+
+std::optional<DadosVendaSitef> TEF_RETORNAARRAYDADOSVENDA() {
+    if (!ISPARAMETRIZADOTEF_SITEF()) return std::nullopt;
+    return TEF_GETARRAYDADOSVENDATRANSACAO();
+}
+
+DadosVendaSitef TEF_GETARRAYDADOSVENDATRANSACAO() {
+    auto p = partes(config::ler("DADOS", "DadosTransacaoSITEF", "|||"));
+    p.resize(4);
+    return DadosVendaSitef{static_cast<long long>(Val(p[0])), dataDe(p[1]), p[2], static_cast<long long>(Val(p[3]))};
+}
+
+void TEF_SETDADOSTRANSACAOSITEF(long long nCupom, const Data& dData, const std::string& cHora, long long nNsu) {
+    gravaDados("DadosTransacaoSITEF",
+               std::to_string(nCupom) + "|" + dataDoRegistro(dData) + "|" + cHora + "|" + std::to_string(nNsu));
+}
+
+void TEF_SETSTATUSTRANSACAO(int nStatus) {
+    if (!ISPARAMETRIZADOTEF_SITEF()) return;
+    const int atual = TEF_GETSTATUSTRANSACAO();
+    const bool permitido = nStatus == 0 || (nStatus == 1 && atual == 0) || (nStatus == 2 && atual == 1);
+    if (permitido) gravaDados("TEFStatusTransacao", std::to_string(nStatus));
+}
+
+int TEF_GETSTATUSTRANSACAO() { return static_cast<int>(config::numero("DADOS", "TEFStatusTransacao", "0")); }
+
+void SITEF_CONFIRMATRANSACAO(bool lConfirma, const std::optional<DadosVendaSitef>& aDados) {
+    if (!aDados || aDados->cupom == 0) return;
+    GRAVALOGROTINASITEF(std::string("Finalizando transação SITEF com status: ") +
+                        (lConfirma ? "1 - CONFIRMADO" : "0 - CANCELADO"));
+    SITEF_FINALIZATRANSACAOSITEFINTERATIVO(lConfirma ? 1 : 0, std::to_string(aDados->cupom), aaaammdd(aDados->data),
+                                           aDados->hora);
+    TEF_SETSTATUSTRANSACAO(0);
+    TEF_SETDADOSTRANSACAOSITEF();
+}
+
+}  // namespace kel
