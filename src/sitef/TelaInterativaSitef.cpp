@@ -258,7 +258,8 @@ void BROWSESELECAOOPCOES(const std::vector<OpcaoMenuSitef>& aOpcoes) {
     if (entregaInterrupcao()) return;
     e.cResposta = e.cUltimaEntrada;
     e.cUltimaEntrada.clear();
-    e.cPromptAtual.clear();
+    // asked again, the menu keeps its title
+    if (r.saida == SaidaMenuSitef::Selecionar) e.cPromptAtual.clear();
 }
 
 void SITEF_AVISOINTERATIVOOPERADOR() {
