@@ -161,7 +161,7 @@ void AGUARDALEITURADOCAMPOSOLICITADO() {
             std::string p = v;
             std::replace(p.begin(), p.end(), ',', '.');
             c.nValor = Val(p);
-            e.cUltimaEntrada = "0";
+            e.cUltimaEntrada.assign(1, '0');
         } else {
             c.cTexto = Trim(v);
             e.cUltimaEntrada.clear();

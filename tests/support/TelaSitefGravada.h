@@ -190,7 +190,12 @@ public:
     // ---- the boxes
     EscolhaMenuSitef menu(const std::string& cTitulo, const std::vector<OpcaoMenuSitef>& aOpcoes) override {
         std::string rows;
-        for (const auto& o : aOpcoes) rows += (rows.empty() ? "" : ";") + std::to_string(o.nOpcao) + "=" + o.cTexto;
+        for (const auto& o : aOpcoes) {
+            if (!rows.empty()) rows += ';';
+            rows += std::to_string(o.nOpcao);
+            rows += '=';
+            rows += o.cTexto;
+        }
         anota("menu|" + cTitulo + "|" + rows);
         if (passos_.empty() || passos_.front().tipo != PassoSitef::Tipo::Menu ||
             cTitulo.find(passos_.front().texto) == std::string::npos) {
@@ -208,7 +213,10 @@ public:
     }
     void avisoMultilinha(const std::vector<std::string>& aLinhas, const std::string& cTitulo, long nCor) override {
         std::string t;
-        for (const auto& l : aLinhas) t += (t.empty() ? "" : "\\") + l;
+        for (const auto& l : aLinhas) {
+            if (!t.empty()) t += '\\';
+            t += l;
+        }
         anota("aviso|" + cTitulo + "|" + t + "|" + std::to_string(nCor));
         if (passos_.empty() || passos_.front().tipo != PassoSitef::Tipo::Aviso ||
             cTitulo.find(passos_.front().texto) == std::string::npos) {
