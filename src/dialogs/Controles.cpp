@@ -220,7 +220,10 @@ QChar posicaoQt(char m) {
 void Entrada::ligaMascara(const std::string& cMascara, bool lModelo) {
     mascara_ = cMascara;
     modelo_ = lModelo;
+    // the validator of an earlier mask is ours to drop
+    const QValidator* antigo = validator();
     setValidator(nullptr);
+    if (antigo && antigo->parent() == this) delete antigo;
     setInputMask(QString());
     setMaxLength(tamanho_ > 0 ? tamanho_ : 32767);
     if (cMascara.empty()) return;

@@ -113,6 +113,7 @@ public:
             nValor_ = c.nValor;
             oValor_->liga(&nValor_, c.cPicture);
         } else {
+            nTamanho_ = c.nTamanho;
             cTexto_ = PadR(c.cTexto, c.nTamanho);
             oTexto_->liga(&cTexto_, c.cPicture);
             nLimite_ = posicoesDaPicture(c.cPicture);
@@ -141,7 +142,8 @@ private:
         // an entry that is not being read confirms nothing
         if (!confirma_ || lMonetario != lMonetario_) return true;
         const auto f = confirma_;  // a copy: what it runs may end the reading
-        return lMonetario ? f("", nValor_) : f(cTexto_, 0);
+        // the keypad leaves the text at the picture's length
+        return lMonetario ? f("", nValor_) : f(PadR(RTrim(cTexto_), nTamanho_), 0);
     }
 
     void registraTempo() { SETACAOTEMPOTERMINARTRANSACAO(acaoFecharPorTempo(&dlg_)); }
@@ -152,6 +154,7 @@ private:
     std::string cTexto_ = std::string(kTamanhoTexto, ' ');
     double nValor_ = 0;
     double nLimite_ = 0;
+    std::size_t nTamanho_ = kTamanhoTexto;
     bool lMonetario_ = false;
     Dialogo dlg_;
     Texto* oLinha1_ = nullptr;

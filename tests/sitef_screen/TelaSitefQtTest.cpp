@@ -190,7 +190,7 @@ TEST_F(TelaSitefTeste, TecladoConfirmaEDevolveOTempo) {
     clica(janela, 6001);
     EXPECT_TRUE(viu);
     ASSERT_EQ(confirmados.size(), 1u) << "OK on the keypad confirms the entry";
-    EXPECT_EQ(Trim(confirmados[0].first), "1234");
+    EXPECT_EQ(confirmados[0].first, PadR("1234", 100)) << "at the entry's size, whatever the keypad left";
     disparaTempo();
     EXPECT_EQ(fechar, 1) << "the time-out is the screen's again";
 }
