@@ -69,6 +69,36 @@ QPixmap cancela() {
     return p;
 }
 
+// An arrow pointing up (or down): the buttons that move a menu's cursor.
+QPixmap seta(bool lAcima) {
+    QPixmap p = tela(32, 32);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(20, 60, 140), 1));
+    g.setBrush(QColor(60, 110, 200));
+    QPainterPath s;
+    if (lAcima) {
+        s.moveTo(16, 4);
+        s.lineTo(29, 18);
+        s.lineTo(21, 18);
+        s.lineTo(21, 28);
+        s.lineTo(11, 28);
+        s.lineTo(11, 18);
+        s.lineTo(3, 18);
+    } else {
+        s.moveTo(16, 28);
+        s.lineTo(29, 14);
+        s.lineTo(21, 14);
+        s.lineTo(21, 4);
+        s.lineTo(11, 4);
+        s.lineTo(11, 14);
+        s.lineTo(3, 14);
+    }
+    s.closeSubpath();
+    g.drawPath(s);
+    return p;
+}
+
 QPixmap logoPadrao() {
     QPixmap p(470, 76);
     QPainter g(&p);
@@ -84,7 +114,10 @@ QPixmap logoPadrao() {
 
 std::map<std::string, std::function<QPixmap()>>& desenhos() {
     static std::map<std::string, std::function<QPixmap()>> m{
-        {"TOUCH", touch}, {"M_EXIT", saida}, {"OK", ok}, {"CANCEL", cancela}, {"IMAGEMPADRAO", logoPadrao}};
+        {"TOUCH", touch},   {"M_EXIT", saida},
+        {"OK", ok},         {"CANCEL", cancela},
+        {"UP", [] { return seta(true); }}, {"DOWN", [] { return seta(false); }},
+        {"IMAGEMPADRAO", logoPadrao}};
     return m;
 }
 

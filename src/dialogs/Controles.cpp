@@ -4,7 +4,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRegularExpressionValidator>
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "platform/gui/PonteQt.h"
 #include "src/common/Util.h"
@@ -155,6 +158,9 @@ void Entrada::liga(double* pValor, const std::string& cPicture) {
     picture_ = cPicture;
     maiusculas_ = substitui_ = false;
     tamanho_ = 0;
+    mascara_.clear();
+    setValidator(nullptr);
+    setInputMask(QString());
     setMaxLength(32767);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     atualiza();
@@ -164,16 +170,104 @@ void Entrada::liga(std::string* pValor, const std::string& cPicture) {
     var_ = pValor;
     picture_ = cPicture;
     maiusculas_ = substitui_ = false;
+    bool modelo = false;
+    std::string mascara = cPicture;
     if (!cPicture.empty() && cPicture[0] == '@') {
-        const std::string funcoes = cPicture.substr(1, cPicture.find(' ') - 1);
+        const std::size_t branco = cPicture.find(' ');
+        const std::string funcoes = cPicture.substr(1, branco - 1);
+        mascara = branco == std::string::npos ? "" : cPicture.substr(branco + 1);
         for (char c : funcoes) {
             if (c == '!') maiusculas_ = true;
             if (c == 'K' || c == 'k') substitui_ = true;
+            if (c == 'R' || c == 'r') modelo = true;
         }
     }
     tamanho_ = pValor ? static_cast<int>(pValor->size()) : 0;
-    setMaxLength(tamanho_ > 0 ? tamanho_ : 32767);
+    ligaMascara(mascara, modelo);
     atualiza();
+}
+
+namespace {
+
+constexpr std::string_view kPosicoesMascara = "9#ANXLY!";
+
+bool posicaoMascara(char c) { return kPosicoesMascara.find(c) != std::string_view::npos; }
+
+// What one position of a mask accepts, as a regular expression.
+QString classeDaPosicao(char m) {
+    switch (m) {
+        case '9': return QStringLiteral("[0-9]");
+        case '#': return QStringLiteral("[0-9 +-]");
+        case 'A': return QStringLiteral("\\p{L}");
+        case 'N': return QStringLiteral("[\\p{L}0-9]");
+        default: return QStringLiteral(".");
+    }
+}
+
+// The same position in a Qt input mask (every position may stay empty).
+QChar posicaoQt(char m) {
+    switch (m) {
+        case '9': return QLatin1Char('0');
+        case '#': return QLatin1Char('#');
+        case 'A': return QLatin1Char('a');
+        case 'N': return QLatin1Char('n');
+        default: return QLatin1Char('x');
+    }
+}
+
+}  // namespace
+
+void Entrada::ligaMascara(const std::string& cMascara, bool lModelo) {
+    mascara_ = cMascara;
+    modelo_ = lModelo;
+    // the validator of an earlier mask is ours to drop
+    const QValidator* antigo = validator();
+    setValidator(nullptr);
+    if (antigo && antigo->parent() == this) delete antigo;
+    setInputMask(QString());
+    setMaxLength(tamanho_ > 0 ? tamanho_ : 32767);
+    if (cMascara.empty()) return;
+    bool literais = false;
+    int posicoes = 0;
+    for (char m : cMascara) {
+        literais = literais || !posicaoMascara(m);
+        posicoes += posicaoMascara(m) ? 1 : 0;
+    }
+    if (literais) {
+        // the literals stand in the field as the operator types ("12/28")
+        QString qt;
+        for (char m : cMascara) {
+            if (posicaoMascara(m)) {
+                qt += posicaoQt(m);
+            } else {
+                if (QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\;").contains(QLatin1Char(m))) qt += QLatin1Char('\\');
+                qt += gui::paraQt(std::string(1, m));
+            }
+        }
+        setInputMask(qt + QStringLiteral("; "));
+        return;
+    }
+    // each position takes what it accepts, the field no more than the mask has
+    QString re;
+    for (auto it = cMascara.rbegin(); it != cMascara.rend(); ++it) re = QStringLiteral("(?:") + classeDaPosicao(*it) + re + QStringLiteral(")?");
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^") + re + QStringLiteral("$")), this));
+    setMaxLength(tamanho_ > 0 ? std::min(tamanho_, posicoes) : posicoes);
+}
+
+// The field's text as the variable holds it: with a mask of literals, the typed positions
+// (and the literals, unless they are only shown, "@R").
+std::string Entrada::textoDaMascara() const {
+    if (inputMask().isEmpty()) return gui::deQt(text());
+    const std::string mostrado = gui::deQt(displayText());
+    std::string r;
+    for (std::size_t i = 0; i < mascara_.size() && i < mostrado.size(); ++i) {
+        if (posicaoMascara(mascara_[i])) {
+            if (mostrado[i] != ' ') r += mostrado[i];
+        } else if (!modelo_) {
+            r += mostrado[i];
+        }
+    }
+    return r;
 }
 
 ValorTeclado Entrada::variavel() const {
@@ -188,6 +282,13 @@ void Entrada::atualiza() {
     } else if (auto* t = std::get<std::string*>(var_)) {
         // blanks that only fill the fixed length are not shown
         setText(gui::paraQt(RTrim(*t)));
+        if (!inputMask().isEmpty()) {
+            // the caret after what the variable holds, not after the mask's literals
+            const std::size_t n = RTrim(*t).size();
+            std::size_t pos = 0, vistos = 0;
+            while (pos < mascara_.size() && (vistos < n || !posicaoMascara(mascara_[pos]))) vistos += posicaoMascara(mascara_[pos++]) ? 1 : 0;
+            setCursorPosition(static_cast<int>(pos));
+        }
     }
     mostrando_ = false;
 }
@@ -226,7 +327,7 @@ void Entrada::gravaVariavel() {
     if (auto* n = std::get_if<double*>(&var_)) {
         if (!*n) return;
         std::string s = gui::deQt(text());
-        const bool virgulaDecimal = picture_.rfind("@E", 0) == 0;
+        const bool virgulaDecimal = picture_.rfind("@E", 0) == 0 || picture_.rfind("@e", 0) == 0;
         std::string limpo;
         for (char c : s) {
             if (c >= '0' && c <= '9')
@@ -241,7 +342,7 @@ void Entrada::gravaVariavel() {
         std::from_chars(limpo.data(), limpo.data() + limpo.size(), v);
         **n = v;
     } else if (auto* t = std::get<std::string*>(var_)) {
-        const std::string s = gui::deQt(text());
+        const std::string s = textoDaMascara();
         *t = tamanho_ > 0 ? PadR(s, static_cast<std::size_t>(tamanho_)) : s;
     }
 }

@@ -68,7 +68,9 @@ private:
 
 // Entry field bound to the caller's variable (a number or a fixed-length text). Pictures:
 // a numeric picture formats the number through Transform; "@!" upper-cases typed letters;
-// "@K" lets the first key typed replace the text. The validation runs when the field is
+// "@K" lets the first key typed replace the text; a text's mask ("9999", "@R 99/99") takes
+// at each position only what it accepts ("9" digits), no more characters than it has, and
+// shows its literals as the operator types ("@R": the variable holds the typed ones only). The validation runs when the field is
 // left with Enter, Tab or the mouse, and a false verdict keeps the focus in the field.
 // Typed numbers are read with the picture's own decimal mark, whatever the process locale.
 class Entrada : public QLineEdit {
@@ -104,8 +106,12 @@ protected:
 
 private:
     void gravaVariavel();
+    void ligaMascara(const std::string& cMascara, bool lModelo);
+    std::string textoDaMascara() const;
     std::variant<std::string*, double*> var_{static_cast<std::string*>(nullptr)};
     std::string picture_;
+    std::string mascara_;
+    bool modelo_ = false;
     bool maiusculas_ = false, substitui_ = false, primeiraTecla_ = false, validando_ = false;
     bool mostrando_ = false, soManipulador_ = false;
     int tamanho_ = 0;

@@ -34,12 +34,24 @@ public:
     int menuCarteiras(const std::vector<std::string>& aItens) override { return dialogos::qt::menuCarteiras(aItens); }
 };
 
+class DialogosSitefQt : public DialogosSitef {
+public:
+    EscolhaMenuSitef menu(const std::string& cTitulo, const std::vector<OpcaoMenuSitef>& aOpcoes) override {
+        return dialogos::qt::menuSitef(cTitulo, aOpcoes);
+    }
+    void avisoMultilinha(const std::vector<std::string>& aLinhas, const std::string& cTitulo, long nCor) override {
+        dialogos::qt::avisoMultilinhaSitef(aLinhas, cTitulo, nCor);
+    }
+};
+
 }  // namespace
 
 void instalaOperadorQt() {
     instalaDialogos(std::make_shared<DialogosQt>());
     instalaDialogosScope(std::make_shared<DialogosScopeQt>());
     instalaTelaFluxo(dialogos::qt::abreTelaFluxo);
+    instalaDialogosSitef(std::make_shared<DialogosSitefQt>());
+    instalaTelaSitef(dialogos::qt::abreTelaSitef);
 }
 
 Restaura trocaOperadorQt() {

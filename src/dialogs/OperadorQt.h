@@ -1,5 +1,6 @@
 // The Qt implementations of the operator's plain interfaces (src/dialogs/Dialogos.h,
-// src/dialogs/DialogosScope.h, src/dialogs/TelaFluxo.h) and the one call that installs them,
+// src/dialogs/DialogosScope.h, src/dialogs/TelaFluxo.h, src/dialogs/DialogosSitef.h,
+// src/dialogs/TelaSitef.h) and the one call that installs them,
 // made by the program's wiring (src/app/Ligacoes.cpp) and by tests of the Qt screens.
 // Thread: GUI thread only, with a kel::gui::Aplicacao alive. Failure: as the plain interfaces
 // say; leaving a dialog is an answer.
@@ -10,11 +11,14 @@
 #include <vector>
 
 #include "src/dialogs/DialogosScope.h"
+#include "src/dialogs/DialogosSitef.h"
 #include "src/dialogs/TelaFluxo.h"
+#include "src/dialogs/TelaSitef.h"
 
 namespace kel {
 
-// Installs the Qt dialogs, the Scope dialogs and the transaction-flow screen.
+// Installs the Qt dialogs, the Scope dialogs, the transaction-flow screen, the SiTef screen
+// and its boxes.
 void instalaOperadorQt();
 // The same for a scope (tests of the Qt screens): what was installed comes back when the
 // guard ends.
@@ -38,6 +42,12 @@ int menuCarteiras(const std::vector<std::string>& aItens);
 
 // The transaction screen from "TELAFLUXOSCOPE" ("TELAFLUXOSCOPE2" for a two-line line 1).
 std::unique_ptr<TelaFluxo> abreTelaFluxo(const AberturaTelaFluxo& a);
+
+// Behind src/dialogs/DialogosSitef.h: the menu "BROWSESELECAOOPCOES" and the notice of many
+// lines; the SiTef screen from "TELAFLUXOSCOPE2".
+EscolhaMenuSitef menuSitef(const std::string& cTitulo, const std::vector<OpcaoMenuSitef>& aOpcoes);
+void avisoMultilinhaSitef(const std::vector<std::string>& aLinhas, const std::string& cTitulo, long nCor);
+std::unique_ptr<TelaSitef> abreTelaSitef(const AberturaTelaSitef& a);
 
 }  // namespace dialogos::qt
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -11,6 +12,16 @@ namespace kel {
 void ESCREVEMENSAGEMPINPAD(const std::string& cTexto);
 // The idle text of the shop's PIN pad (the shell's hook; empty: "").
 std::string RETORNAMENSAGEMDISPLAYDEFAULT();
+
+// The library's texts that stay off the PIN pad (the customer has them from the PIN pad's own
+// prompts, or they are for the operator).
+std::vector<std::string> RETORNAMENSAGEMQUENAOSERAOEXIBIDASNOPINPAD();
+// False for a message (upper case, trimmed) kept off the PIN pad: one of the list, or one of
+// them without its last one or two characters.
+bool MENSAGEMDEVESERENVIADAPARAPINPAD(const std::string& cMensagem);
+// Command 2 of the continue loop: the command's text without its last character, in upper
+// case, goes to the PIN pad unless it is kept off.
+void VERIFICAQUALMENSAGEMSERAEXIBIDAPINPAD();
 
 // What the SiTef back-end takes from the shell (src/app/Ligacoes.cpp fills it).
 struct GanchosSitef {
