@@ -1,4 +1,5 @@
 #include "src/tabelas/Cdx.h"
+#include "src/tabelas/Arquivo.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -309,7 +310,7 @@ bool grava(const std::string& arquivo, const std::vector<TagBag>& tags, std::str
         return false;
     }
     std::string tmp = arquivo + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, arquivo::kModo);
     if (fd < 0) {
         if (erro) *erro = std::strerror(errno);
         return false;

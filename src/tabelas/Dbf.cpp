@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "src/common/Relogio.h"
+#include "src/tabelas/Arquivo.h"
 #include "src/tabelas/Cdx.h"
 
 namespace kel::dbf {
@@ -57,36 +59,6 @@ void poe32(char* p, std::uint32_t v) {
 
 std::string mensagemSistema(const std::string& oque, const std::string& arquivo) {
     return oque + " " + arquivo + ": " + std::strerror(errno);
-}
-
-bool escreveTudo(int fd, const char* p, std::size_t n, off_t off) {
-    while (n > 0) {
-        ssize_t w = ::pwrite(fd, p, n, off);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-        off += w;
-    }
-    return true;
-}
-
-bool leTudo(int fd, char* p, std::size_t n, off_t off) {
-    while (n > 0) {
-        ssize_t r = ::pread(fd, p, n, off);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            if (r == 0) errno = EIO;
-            return false;
-        }
-        p += r;
-        n -= static_cast<std::size_t>(r);
-        off += r;
-    }
-    return true;
 }
 
 void dataCabecalho(char* p) {
@@ -248,11 +220,14 @@ bool leNumero(const std::string& bruto, int decimais, Decimal& v) {
     }
     if (inteiros.empty() && fracao.empty()) return false;
     if (i < s.size()) {
-        // Foreign float fields may carry an exponent.
+        // Foreign float fields may carry an exponent. Read without the process locale: a
+        // comma-decimal locale would stop strtod at the '.'.
         if (s[i] != 'e' && s[i] != 'E') return false;
-        char* fim = nullptr;
-        double d = std::strtod(s.c_str(), &fim);
-        if (!fim || *fim != '\0' || !std::isfinite(d)) return false;
+        const char* ini = s.data() + (s[0] == '+' ? 1 : 0);
+        const char* fim = s.data() + s.size();
+        double d = 0;
+        auto [ate, ec] = std::from_chars(ini, fim, d);
+        if (ec != std::errc() || ate != fim || !std::isfinite(d)) return false;
         double esc = std::round(std::fabs(d) * static_cast<double>(potencia10(decimais)));
         if (esc > 9e18) return false;
         v.unidades = static_cast<long long>(esc) * (d < 0 ? -1 : 1);
@@ -405,9 +380,9 @@ bool Tabela::cria(const std::string& arquivo, const Estrutura& campos, std::stri
     dados += kFimArquivo;
 
     std::string tmp = arquivo + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, arquivo::kModo);
     if (fd < 0) return falha(mensagemSistema("não foi possível criar", tmp));
-    bool ok = escreveTudo(fd, dados.data(), dados.size(), 0) && ::fsync(fd) == 0;
+    bool ok = arquivo::escreve(fd, dados.data(), dados.size(), 0) && ::fsync(fd) == 0;
     std::string msg = ok ? "" : mensagemSistema("erro gravando", tmp);
     ::close(fd);
     if (ok && ::rename(tmp.c_str(), arquivo.c_str()) != 0) {
@@ -460,7 +435,7 @@ std::unique_ptr<Tabela> Tabela::abre(const std::string& arquivo, bool exclusivo,
     if (::fstat(fd, &st) != 0) return erro(Falha::Erro, mensagemSistema("não foi possível ler", arquivo));
     auto tamanho = static_cast<std::uint64_t>(st.st_size);
     unsigned char base[32];
-    if (tamanho < 32 || !leTudo(fd, reinterpret_cast<char*>(base), 32, 0)) return danificado("arquivo truncado");
+    if (tamanho < 32 || !arquivo::le(fd, reinterpret_cast<char*>(base), 32, 0)) return danificado("arquivo truncado");
     static const std::uint8_t versoes[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43, 0x63,
                                            0x83, 0x8B, 0x8E, 0xCB, 0xE5, 0xF5, 0xFB};
     if (std::find(std::begin(versoes), std::end(versoes), base[0]) == std::end(versoes))
@@ -472,7 +447,7 @@ std::unique_ptr<Tabela> Tabela::abre(const std::string& arquivo, bool exclusivo,
     if (t->cabecalho_ < 32 + 32 + 1 || t->tamRegistro_ < 2) return danificado("cabeçalho inválido");
     if (t->cabecalho_ > tamanho) return danificado("arquivo truncado no cabeçalho");
     std::vector<unsigned char> cab(t->cabecalho_);
-    if (!leTudo(fd, reinterpret_cast<char*>(cab.data()), cab.size(), 0))
+    if (!arquivo::le(fd, reinterpret_cast<char*>(cab.data()), cab.size(), 0))
         return erro(Falha::Erro, mensagemSistema("não foi possível ler", arquivo));
     std::size_t desl = 1;
     for (std::size_t at = 32; at + 32 <= cab.size() && cab[at] != static_cast<unsigned char>(kFimCabecalho); at += 32) {
@@ -505,7 +480,7 @@ std::unique_ptr<Tabela> Tabela::abre(const std::string& arquivo, bool exclusivo,
     std::vector<char> lote(static_cast<std::size_t>(kLote) * t->tamRegistro_);
     for (std::uint32_t r = 1; r <= contagem; r += kLote) {
         std::uint32_t n = std::min(kLote, contagem - r + 1);
-        if (!leTudo(fd, lote.data(), static_cast<std::size_t>(n) * t->tamRegistro_,
+        if (!arquivo::le(fd, lote.data(), static_cast<std::size_t>(n) * t->tamRegistro_,
                     static_cast<off_t>(t->cabecalho_ + static_cast<std::uint64_t>(r - 1) * t->tamRegistro_)))
             return erro(Falha::Erro, mensagemSistema("não foi possível ler", arquivo));
         for (std::uint32_t j = 0; j < n; ++j) t->excluidos_[r + j] = lote[static_cast<std::size_t>(j) * t->tamRegistro_] == '*';
@@ -543,7 +518,7 @@ void Tabela::confirma() {
     if (fd_ < 0) return;
     escreve();
     atualizaContagem();
-    if (::fdatasync(fd_) != 0) throw Erro(mensagemSistema("erro gravando", arquivo_));
+    if (!arquivo::sincroniza(fd_)) throw Erro(mensagemSistema("erro gravando", arquivo_));
     if (bagSujo_) gravaIndices();
 }
 
@@ -564,7 +539,7 @@ std::size_t Tabela::pos(const std::string& nome) const {
 
 void Tabela::leituraDireta(std::uint32_t r, char* destino) const {
     off_t off = static_cast<off_t>(cabecalho_ + static_cast<std::uint64_t>(r - 1) * tamRegistro_);
-    if (!leTudo(fd_, destino, tamRegistro_, off)) throw Erro(mensagemSistema("erro lendo", arquivo_));
+    if (!arquivo::le(fd_, destino, tamRegistro_, off)) throw Erro(mensagemSistema("erro lendo", arquivo_));
 }
 
 void Tabela::carrega(std::uint32_t r) {
@@ -740,7 +715,7 @@ bool Tabela::criaTag(const std::string& bag, const std::string& tag, const std::
     for (std::uint32_t r = 1; r <= total_; r += kLote) {
         std::uint32_t n = std::min(kLote, total_ - r + 1);
         off_t off = static_cast<off_t>(cabecalho_ + static_cast<std::uint64_t>(r - 1) * tamRegistro_);
-        if (!leTudo(fd_, lote.data(), static_cast<std::size_t>(n) * tamRegistro_, off)) {
+        if (!arquivo::le(fd_, lote.data(), static_cast<std::size_t>(n) * tamRegistro_, off)) {
             if (erro) *erro = mensagemSistema("erro lendo", arquivo_);
             return false;
         }
@@ -1027,7 +1002,7 @@ void Tabela::soltaTravaInclusao() {
 
 void Tabela::integraNovos() {
     unsigned char c[4];
-    if (!leTudo(fd_, reinterpret_cast<char*>(c), 4, 4)) throw Erro(mensagemSistema("erro lendo", arquivo_));
+    if (!arquivo::le(fd_, reinterpret_cast<char*>(c), 4, 4)) throw Erro(mensagemSistema("erro lendo", arquivo_));
     std::uint32_t disco = le32(c);
     if (disco <= noDisco_) return;
     std::vector<char> reg(tamRegistro_);
@@ -1085,13 +1060,13 @@ void Tabela::escreve() {
     if (!sujo_ || fd_ < 0) return;
     off_t off = static_cast<off_t>(cabecalho_ + static_cast<std::uint64_t>(recno_ - 1) * tamRegistro_);
     if (!novo_) {
-        if (!escreveTudo(fd_, buf_.data(), buf_.size(), off)) throw Erro(mensagemSistema("erro gravando", arquivo_));
+        if (!arquivo::escreve(fd_, buf_.data(), buf_.size(), off)) throw Erro(mensagemSistema("erro gravando", arquivo_));
         sujo_ = false;
         return;
     }
     std::vector<char> dados(buf_);
     dados.push_back(kFimArquivo);
-    if (!escreveTudo(fd_, dados.data(), dados.size(), off)) throw Erro(mensagemSistema("erro gravando", arquivo_));
+    if (!arquivo::escreve(fd_, dados.data(), dados.size(), off)) throw Erro(mensagemSistema("erro gravando", arquivo_));
     gravados_ = recno_;
     sujo_ = novo_ = false;
     // Other holders see a shared table's row at once; an exclusive table counts its new rows
@@ -1102,16 +1077,16 @@ void Tabela::escreve() {
 void Tabela::atualizaContagem() {
     if (gravados_ == noDisco_) return;
     // The rows reach the disk before the count that covers them.
-    if (::fdatasync(fd_) != 0) throw Erro(mensagemSistema("erro gravando", arquivo_));
+    if (!arquivo::sincroniza(fd_)) throw Erro(mensagemSistema("erro gravando", arquivo_));
     char cab[7];
     dataCabecalho(cab);
     poe32(cab + 3, gravados_);
-    if (!escreveTudo(fd_, cab, sizeof cab, 1)) throw Erro(mensagemSistema("erro gravando", arquivo_));
+    if (!arquivo::escreve(fd_, cab, sizeof cab, 1)) throw Erro(mensagemSistema("erro gravando", arquivo_));
     // Bytes of a torn earlier append beyond the new end are dropped.
     off_t fim = static_cast<off_t>(cabecalho_ + static_cast<std::uint64_t>(gravados_) * tamRegistro_ + 1);
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && st.st_size > fim) {
-        if (::ftruncate(fd_, fim) != 0) {
+        if (!arquivo::trunca(fd_, fim)) {
             // harmless: rows beyond the header's count are never read
         }
     }

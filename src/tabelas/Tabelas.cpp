@@ -184,12 +184,9 @@ void INDEXATABELA(const std::string& tabela) {
 bool ABRETABELASINICIALIZACAOSISTEMA(bool exclusivo) {
     for (const auto& [tabela, definicao] : registro()) {
         bool ok = CRIAOUABRETABELA_SIMPLIFICADO(tabela, exclusivo);
-        if (ok) {
-            if (TABELADESATUALIZADA(tabela))
-                ok = ATUALIZATABELA(tabela);
-            else if (existe(copiaMigracao(tabela)))
-                MSGALERT(kFalhaAnterior, "Atenção");  // the table is fine, but support should know
-        }
+        // Only an unfinished migration warrants the alert (ATUALIZATABELA shows it): ours leaves
+        // its copy next to an up-to-date table only once the new table has taken its place.
+        if (ok && TABELADESATUALIZADA(tabela)) ok = ATUALIZATABELA(tabela);
         if (!ok) {
             MSGALERT("Ocorreu um erro ao abrir a tabela " + maiusculas(tabela) + ". Verifique!", "Atenção!");
             return false;

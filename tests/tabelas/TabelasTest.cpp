@@ -155,13 +155,18 @@ TEST_F(Partida, CopiaDeixadaBloqueiaSoATabelaDesatualizada) {
     EXPECT_FALSE(existe("shipoff.dbf"));  // later tables are not opened
     EXPECT_EQ(le("control.dbf"), le(fixture("control14.dbf")));
 
-    // Up to date: it is reported and the table opens.
+    // Up to date: the table opens without a box, at every start; the copy stays for support.
     dbf::areas().fechaTodas();
     fs::remove("control.dbf");
-    ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
-    EXPECT_EQ(caixas(), (Caixas{{kFalhaAnterior, "Atenção"}}));
-    EXPECT_TRUE(dbf::areas().area("CONTROL"));
-    EXPECT_TRUE(dbf::areas().area("SHIPOFF"));
+    for (int partida = 0; partida < 2; ++partida) {
+        SCOPED_TRACE(partida);
+        ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
+        EXPECT_TRUE(caixas().empty());
+        EXPECT_TRUE(dbf::areas().area("CONTROL"));
+        EXPECT_TRUE(dbf::areas().area("SHIPOFF"));
+        EXPECT_EQ(le("control.bkp"), "copia antiga");
+        dbf::areas().fechaTodas();
+    }
 }
 
 TEST_F(Partida, MigracaoQueFalhaDeixaAsVendasNaTabela) {
@@ -192,7 +197,7 @@ TEST_F(Partida, QuedaEntreOsPassosDaMigracao) {
     fs::copy_file("control.dbf", "control.bkp");
     caixas();
     ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(false));
-    EXPECT_EQ(caixas(), (Caixas{{kFalhaAnterior, "Atenção"}}));
+    EXPECT_TRUE(caixas().empty());  // the migration had finished: nothing to report
     EXPECT_EQ(controles(*dbf::areas().area("CONTROL")), (std::vector<std::string>{"000123", "000124"}));
 
     // Killed while the new table was being filled: its leftover does not get in the way.

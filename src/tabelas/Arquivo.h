@@ -1,0 +1,30 @@
+// Positional reads, writes and syncs of the engine's files (tables and index bags). Every
+// write and sync goes through here so that a test can make any one of them fail.
+// Thread contract: the hook is process-wide; install it only while no table is in use on
+// another thread (the engine runs on the GUI thread).
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+
+namespace kel::dbf::arquivo {
+
+// Tables and index bags hold card BINs, NSUs and authorisation codes: not for every user.
+inline constexpr mode_t kModo = 0640;
+
+// All n bytes at `off`; false with errno set (EIO for a write that made no progress).
+bool escreve(int fd, const void* p, std::size_t n, off_t off);
+// All n bytes from `off`; false with errno set (EIO when the file ends first).
+bool le(int fd, void* p, std::size_t n, off_t off);
+// The file's data on the disk (fdatasync); false with errno set.
+bool sincroniza(int fd);
+// Cuts the file at `tamanho`; false with errno set.
+bool trunca(int fd, off_t tamanho);
+
+enum class Operacao { Escrita, Sincronia, Truncamento };
+// Tests: called before every write, sync and cut; when it returns false the call fails
+// with EIO and nothing reaches the file. An empty function removes the hook.
+void interceptaEscritas(std::function<bool(Operacao)> antes);
+
+}  // namespace kel::dbf::arquivo
