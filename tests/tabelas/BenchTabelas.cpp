@@ -56,7 +56,7 @@ void mede(long linhas) {
 
     // Bulk fill as a migration or a purge does it: exclusive, counted at the commit.
     kel::dbf::Tabela::cria("control.dbf", kel::DEFINEESTRUTURATABELACONTROL());
-    auto t = kel::dbf::Tabela::abre("control.dbf", true);
+    auto t = kel::dbf::Tabela::abre("control.dbf", true).tabela;
     indexa(*t);
     auto ini = Relogio::now();
     enche(*t, 0, linhas);
@@ -65,7 +65,7 @@ void mede(long linhas) {
     t->fecha();
 
     // Shared, as the program runs: each appended row is synced and counted when written.
-    t = kel::dbf::Tabela::abre("control.dbf", false);
+    t = kel::dbf::Tabela::abre("control.dbf", false).tabela;
     indexa(*t);
     const long avulsas = 1000;
     ini = Relogio::now();
@@ -92,7 +92,7 @@ void mede(long linhas) {
     t.reset();
 
     ini = Relogio::now();
-    t = kel::dbf::Tabela::abre("control.dbf", false);
+    t = kel::dbf::Tabela::abre("control.dbf", false).tabela;
     double abertura = segundos(ini);
     ini = Relogio::now();
     indexa(*t);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "src/tabelas/Cdx.h"
@@ -69,7 +70,7 @@ protected:
     // control rows: day d, time, control number and status from a counter.
     void enche(int linhas) {
         ASSERT_TRUE(Tabela::cria("control.dbf", DEFINEESTRUTURATABELACONTROL()));
-        t = Tabela::abre("control.dbf", true);
+        t = Tabela::abre("control.dbf", true).tabela;
         ASSERT_TRUE(t);
         for (int i = 0; i < linhas; ++i) {
             ASSERT_TRUE(t->adiciona());
@@ -163,9 +164,16 @@ TEST_F(Bag, ArvoreComNosInternosEBagDeterministico) {
         EXPECT_EQ(saida, listado);
     }
     // Rebuilt from the same rows, the bag is the same file.
-    ASSERT_TRUE(t->criaTag("icontrol.cdx", "control2", "controle"));
+    t->fecha();
+    const std::string fechado = le("icontrol.cdx");
+    std::filesystem::remove("icontrol.cdx");
+    t = Tabela::abre("control.dbf", true).tabela;
+    auto chaves = DEFINEINDICESTABELACONTROL();
+    for (std::size_t n = 0; n < chaves.size(); ++n)
+        ASSERT_TRUE(t->criaTag("icontrol.cdx", "control" + std::to_string(n + 1), chaves[n]));
     ASSERT_TRUE(t->gravaIndices());
-    EXPECT_EQ(le("icontrol.cdx"), f);
+    t->fecha();
+    EXPECT_EQ(le("icontrol.cdx"), fechado);
 }
 
 TEST_F(Bag, TagDeDataGuardaDiasJulianos) {

@@ -19,11 +19,9 @@ using dbf::Falha;
 using dbf::Tabela;
 
 std::unique_ptr<Tabela> abreOuFalha(const std::string& arquivo, bool exclusivo = false) {
-    Falha f;
-    std::string d;
-    auto t = Tabela::abre(arquivo, exclusivo, &f, &d);
-    EXPECT_TRUE(t) << d;
-    return t;
+    dbf::Aberta t = Tabela::abre(arquivo, exclusivo);
+    EXPECT_TRUE(t) << t.resultado.detalhe();
+    return std::move(t.tabela);
 }
 
 std::string bytes(std::initializer_list<int> v) {
@@ -288,16 +286,15 @@ TEST_F(DbfQueda, ArquivoDanificadoNaoAbreNemMuda) {
     };
     for (const auto& c : casos) {
         escreve("shipoff.dbf", c.conteudo);
-        Falha f = Falha::Nenhuma;
-        std::string detalhe;
-        EXPECT_FALSE(Tabela::abre("shipoff.dbf", false, &f, &detalhe)) << c.oque;
-        EXPECT_EQ(f, Falha::Danificado) << c.oque;
-        EXPECT_FALSE(detalhe.empty());
+        dbf::Aberta t = Tabela::abre("shipoff.dbf", false);
+        EXPECT_FALSE(t) << c.oque;
+        EXPECT_EQ(t.resultado.falha(), Falha::Danificado) << c.oque;
+        EXPECT_FALSE(t.resultado.detalhe().empty());
         EXPECT_EQ(le("shipoff.dbf"), c.conteudo) << c.oque;
     }
-    Falha f;
-    EXPECT_FALSE(Tabela::abre("naoexiste.dbf", false, &f));
-    EXPECT_EQ(f, Falha::NaoEncontrado);
+    dbf::Aberta t = Tabela::abre("naoexiste.dbf", false);
+    EXPECT_FALSE(t);
+    EXPECT_EQ(t.resultado.falha(), Falha::NaoEncontrado);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -337,9 +334,7 @@ TEST_F(DbfTravas, InclusaoDeUmaAlcaEsperaAOutra) {
 TEST_F(DbfTravas, ExclusivoEntreProcessos) {
     {
         auto a = abreOuFalha("shipoff.dbf");
-        Falha f;
-        EXPECT_FALSE(Tabela::abre("shipoff.dbf", true, &f));
-        EXPECT_EQ(f, Falha::EmUso);
+        EXPECT_EQ(Tabela::abre("shipoff.dbf", true).resultado.falha(), Falha::EmUso);
     }
     int pronto[2], fim[2];
     ASSERT_EQ(::pipe(pronto), 0);
@@ -355,9 +350,7 @@ TEST_F(DbfTravas, ExclusivoEntreProcessos) {
     char c = 0;
     ASSERT_EQ(::read(pronto[0], &c, 1), 1);
     ASSERT_EQ(c, 'k');
-    Falha f;
-    EXPECT_FALSE(Tabela::abre("shipoff.dbf", false, &f));
-    EXPECT_EQ(f, Falha::EmUso);
+    EXPECT_EQ(Tabela::abre("shipoff.dbf", false).resultado.falha(), Falha::EmUso);
     (void)!::write(fim[1], "x", 1);
     ::waitpid(filho, nullptr, 0);
     EXPECT_TRUE(Tabela::abre("shipoff.dbf", false));
