@@ -150,13 +150,24 @@ std::vector<Arvore::Passo> Arvore::desce(Antes antes) {
     }
 }
 
+// Each step to a neighbour checks that the neighbour links back: a broken or circular
+// chain of leaves ends in Danificada, never in an endless walk.
+std::uint32_t Arvore::vizinha(std::uint32_t folha, bool direita) {
+    No& n = no(folha);
+    const std::uint32_t v = direita ? n.direita : n.esquerda;
+    if (v == kNenhum) return v;
+    No& m = no(v);
+    if (!m.folha() || (direita ? m.esquerda : m.direita) != folha) throw Danificada("folhas do índice mal encadeadas");
+    return v;
+}
+
 Arvore::Posicao Arvore::acerta(std::uint32_t folha, std::size_t i) {
     for (std::uint64_t passos = 0; folha != kNenhum; ++passos) {
         if (passos > p_.tamanho() / kPagina) throw Danificada("folhas do índice em ciclo");
         No& n = no(folha);
         if (!n.folha()) throw Danificada("vizinha de folha que não é folha");
         if (i < n.quantos()) return {folha, i};
-        folha = n.direita;
+        folha = vizinha(folha, true);
         i = 0;
     }
     return {};
@@ -174,7 +185,7 @@ Arvore::Posicao Arvore::ultimo() {
         if (passos > p_.tamanho() / kPagina) throw Danificada("folhas do índice em ciclo");
         No& n = no(folha);
         if (n.quantos()) return {folha, n.quantos() - 1};
-        folha = n.esquerda;
+        folha = vizinha(folha, false);
     }
     return {};
 }
@@ -187,13 +198,12 @@ Arvore::Posicao Arvore::seguinte(Posicao p) {
 Arvore::Posicao Arvore::anterior(Posicao p) {
     if (!p.valida()) return {};
     if (p.i > 0) return {p.folha, p.i - 1};
-    std::uint32_t folha = no(p.folha).esquerda;
+    std::uint32_t folha = vizinha(p.folha, false);
     for (std::uint64_t passos = 0; folha != kNenhum; ++passos) {
         if (passos > p_.tamanho() / kPagina) throw Danificada("folhas do índice em ciclo");
         No& n = no(folha);
-        if (!n.folha()) throw Danificada("vizinha de folha que não é folha");
         if (n.quantos()) return {folha, n.quantos() - 1};
-        folha = n.esquerda;
+        folha = vizinha(folha, false);
     }
     return {};
 }

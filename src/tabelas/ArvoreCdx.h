@@ -93,6 +93,7 @@ private:
     template <class Antes>
     std::vector<Passo> desce(Antes antes);
     Posicao acerta(std::uint32_t folha, std::size_t i);
+    std::uint32_t vizinha(std::uint32_t folha, bool direita);
     void ajustaAcima(const std::vector<Passo>& caminho, std::size_t nivel);
     void divide(const std::vector<Passo>& caminho, std::size_t nivel, bool noFim);
     void tiraFilho(const std::vector<Passo>& caminho, std::size_t nivel);
