@@ -720,12 +720,20 @@ void Tabela::escreve() {
         sujo_ = novo_ = false;
         // Other holders see a shared table's row at once; an exclusive table counts its new
         // rows when it is committed or closed.
-        if (!exclusiva_) atualizaContagem();
+        if (!exclusiva_) {
+            try {
+                atualizaContagem();
+            } catch (const Erro&) {
+                // Written, not counted: the next commit counts it. Its keys go in meanwhile,
+                // in memory only, so that the bag on the disk never names a row not counted.
+                if (comTags) mudaChaves(eraNovo, false);
+                original_ = buf_;
+                throw;
+            }
+        }
     }
-    if (comTags)
-        mudaChaves(eraNovo);  // a bag still to be rebuilt takes the row from the file
-    else
-        original_ = buf_;
+    if (comTags) mudaChaves(eraNovo, true);  // a bag still to be rebuilt takes the row from the file
+    original_ = buf_;
 }
 
 void Tabela::atualizaContagem() {

@@ -224,7 +224,7 @@ private:
     std::uint32_t ultimo();
     std::uint32_t seguinte(std::uint32_t r);
     std::uint32_t anterior(std::uint32_t r);
-    void mudaChaves(bool novo);
+    void mudaChaves(bool novo, bool grava);
     void fechaBag();
     Resultado garanteBag();
     Resultado gravaPaginas();

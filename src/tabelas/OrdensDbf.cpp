@@ -215,7 +215,9 @@ struct Tabela::Indices {
     // after a rebuild, marked for a rebuild after a writer that stopped halfway.
     static void sincroniza(Tabela& t) {
         Bag& b = *t.b_;
-        if (t.exclusiva_ || b.fd < 0 || b.reconstruir) return;
+        if (t.exclusiva_) return;
+        if (!t.novo_) t.integraNovos();  // rows others counted meanwhile
+        if (b.fd < 0 || b.reconstruir) return;
         cdx::Selo lido;
         for (int volta = 0;; ++volta) {
             if (!leSelo(t, lido)) {
@@ -250,7 +252,6 @@ struct Tabela::Indices {
                 atualizado.reconstruir = true;
                 return;
             }
-            if (!t.novo_) t.integraNovos();
         }
     }
 
@@ -361,7 +362,12 @@ Tabela::UsoBag::UsoBag(Tabela& t) : t_(t) {
     if (t.tags_.empty() || t.bag_.empty()) return;
     ativo_ = true;
     if (!t.exclusiva_) travado_ = t.travaByte(kTravaBag, true, true);
-    Indices::sincroniza(t);
+    try {
+        Indices::sincroniza(t);
+    } catch (...) {
+        if (travado_) t.travaByte(kTravaBag, false);
+        throw;
+    }
 }
 
 Tabela::UsoBag::~UsoBag() {
@@ -416,7 +422,7 @@ Resultado Tabela::gravaPaginas() {
     return {};
 }
 
-void Tabela::mudaChaves(bool novo) {
+void Tabela::mudaChaves(bool novo, bool grava) {
     try {
         for (auto& tg : tags_) {
             const std::string nova = Indices::chaveArquivo(*this, *tg, buf_.data());
@@ -434,6 +440,7 @@ void Tabela::mudaChaves(bool novo) {
         b_->reconstruir = true;  // rebuilt from the file, which has the row
     }
     original_ = buf_;
+    if (!grava) return;
     // A shared table's other holders see the change with the row; an exclusive handle
     // writes its pages at the commit, or when they pile up.
     if (!exclusiva_ || b_->paginas.sujas() >= kPaginasPorGravacao) {
@@ -450,7 +457,7 @@ void Tabela::fechaBag() {
         Bag& b = *b_;
         // Clean only when no other writer keeps the bag, every change is on the disk and the
         // tags cover the counted rows.
-        if (b.vivo && b.fd >= 0 && !b.reconstruir && !b.paginas.pendente() && !(b.selo.geracao & 1) &&
+        if (b.vivo && b.fd >= 0 &&
             b.cobertos == contagemNoDisco() && b.selo.registros == b.cobertos &&
             travaByte(kTravaVivos, true, false, true)) {
             struct stat st {};
