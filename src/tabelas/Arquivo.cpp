@@ -9,13 +9,13 @@ namespace kel::dbf::arquivo {
 
 namespace {
 
-std::function<bool(Operacao)>& gancho() {
-    static std::function<bool(Operacao)> g;
+std::function<bool(Operacao, std::size_t)>& gancho() {
+    static std::function<bool(Operacao, std::size_t)> g;
     return g;
 }
 
-bool permitida(Operacao o) {
-    if (gancho() && !gancho()(o)) {
+bool permitida(Operacao o, std::size_t n = 0) {
+    if (gancho() && !gancho()(o, n)) {
         errno = EIO;
         return false;
     }
@@ -25,7 +25,7 @@ bool permitida(Operacao o) {
 }  // namespace
 
 bool escreve(int fd, const void* dados, std::size_t n, off_t off) {
-    if (!permitida(Operacao::Escrita)) return false;
+    if (!permitida(Operacao::Escrita, n)) return false;
     const char* p = static_cast<const char*>(dados);
     while (n > 0) {
         ssize_t w = ::pwrite(fd, p, n, off);
@@ -68,6 +68,6 @@ bool trunca(int fd, off_t tamanho) {
     return r == 0;
 }
 
-void interceptaEscritas(std::function<bool(Operacao)> antes) { gancho() = std::move(antes); }
+void interceptaEscritas(std::function<bool(Operacao, std::size_t)> antes) { gancho() = std::move(antes); }
 
 }  // namespace kel::dbf::arquivo

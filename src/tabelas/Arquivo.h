@@ -23,8 +23,9 @@ bool sincroniza(int fd);
 bool trunca(int fd, off_t tamanho);
 
 enum class Operacao { Escrita, Sincronia, Truncamento };
-// Tests: called before every write, sync and cut; when it returns false the call fails
-// with EIO and nothing reaches the file. An empty function removes the hook.
-void interceptaEscritas(std::function<bool(Operacao)> antes);
+// Tests: called before every write (with its size in bytes), sync and cut (size 0); when it
+// returns false the call fails with EIO and nothing reaches the file. An empty function
+// removes the hook.
+void interceptaEscritas(std::function<bool(Operacao, std::size_t)> antes);
 
 }  // namespace kel::dbf::arquivo

@@ -457,7 +457,7 @@ void Tabela::fechaBag() {
         Bag& b = *b_;
         // Clean only when no other writer keeps the bag, every change is on the disk and the
         // tags cover the counted rows.
-        if (b.vivo && b.fd >= 0 &&
+        if (b.vivo && b.fd >= 0 && !b.reconstruir && !b.paginas.pendente() && !(b.selo.geracao & 1) &&
             b.cobertos == contagemNoDisco() && b.selo.registros == b.cobertos &&
             travaByte(kTravaVivos, true, false, true)) {
             struct stat st {};

@@ -221,7 +221,7 @@ TEST_F(BagEmLugar, CommitEscreveOCaminhoNaoOBag) {
         const ino_t antes = inode("icontrol.cdx");
         const auto tamanho = fs::file_size("icontrol.cdx");
         int n = 0, total = 0, maximo = 0;
-        dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao o) {
+        dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao o, std::size_t) {
             n += o == dbf::arquivo::Operacao::Escrita;
             return true;
         });
@@ -269,7 +269,7 @@ protected:
         volta();
         auto t = abre();
         int n = 0;
-        dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao) { return ++n > 0; });
+        dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao, std::size_t) { return ++n > 0; });
         cenario(*t);
         dbf::arquivo::interceptaEscritas({});
         t.reset();
@@ -323,7 +323,7 @@ TEST_F(BagQueda, FalhaOuMorteEmCadaEscritaDoCommit) {
                 if (filho == 0) {
                     auto t = abre();
                     int n = 0;
-                    dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao) {
+                    dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao, std::size_t) {
                         if (n++ != i) return true;
                         if (morre) ::_exit(0);
                         return false;
@@ -578,7 +578,7 @@ TEST_F(BagEmLugar, AlcasVeemAsMudancasUmasDasOutras) {
         auto t = abre();
         int n = 0;
         bool paginas = false;
-        dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao) {
+        dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao, std::size_t) {
             // the odd seal, then the pages: die after the first page write
             if (paginas) ::_exit(0);
             paginas = ++n >= 4;
@@ -597,6 +597,30 @@ TEST_F(BagEmLugar, AlcasVeemAsMudancasUmasDasOutras) {
     a.reset();
     b.reset();
     confereBag(rows, "after the dead writer");
+}
+
+TEST_F(BagEmLugar, FechaComPaginasRecusadasNaoSelaLimpo) {
+    std::vector<Venda> rows = enche(30);
+    {
+        auto t = abre();
+        rows.push_back(venda(30));
+        grava(*t, rows.back());
+        // The disk takes the table's writes and the seal's, not the pages (whole 512 bytes).
+        dbf::arquivo::interceptaEscritas([](dbf::arquivo::Operacao, std::size_t n) { return n == 0 || n % 512 != 0; });
+        rows.push_back(venda(31));
+        grava(*t, rows.back());
+        t->setOrdem(2);
+        EXPECT_TRUE(t->busca(rows.back().controle));  // right in memory meanwhile
+        t->fecha();
+        dbf::arquivo::interceptaEscritas({});
+    }
+    dbf::cdx::Selo s;
+    ASSERT_TRUE(dbf::cdx::decodificaSelo(le("icontrol.cdx").data() + dbf::cdx::kPosicaoSelo, s));
+    EXPECT_NE(s.estado, dbf::cdx::Selo::kLimpo);
+    const ino_t antes = inode("icontrol.cdx");
+    auto t = abre();
+    EXPECT_NE(inode("icontrol.cdx"), antes);
+    confereOrdens(*t, rows);
 }
 
 TEST_F(BagEmLugar, ResultadosDizemAFalhaEODetalhe) {
@@ -632,7 +656,7 @@ TEST_F(BagEmLugar, ResultadosDizemAFalhaEODetalhe) {
     // The bag's writes come after the row and the count: refuse those from the fourth on.
     bool recusa = true;
     int n = 0;
-    dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao o) {
+    dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao o, std::size_t) {
         ++n;
         return !(recusa && o == dbf::arquivo::Operacao::Escrita && n > 3);
     });
