@@ -248,6 +248,13 @@ private:
 
     std::vector<std::unique_ptr<Tag>> tags_;
     int ordem_ = 0;
+    // The tag entry by which the current row was reached: a walk goes on from that entry,
+    // so that it ends even over a bag that names a row twice.
+    struct Cursor {
+        int ordem = 0;
+        std::uint32_t recno = 0;
+        std::string chave;
+    } cursor_;
     std::string bag_;
     std::unique_ptr<Bag> b_;
 };

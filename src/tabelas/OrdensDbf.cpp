@@ -340,6 +340,20 @@ struct Tabela::Indices {
         return {};
     }
 
+    // Row r of the entry at p, loaded; false when the row is hidden.
+    static bool pousa(Tabela& t, cdx::Arvore& a, cdx::Arvore::Posicao p) {
+        const std::uint32_t r = a.registro(p);
+        if (!t.carregaVisivel(r)) return false;
+        t.cursor_ = {t.ordem_, r, std::string(a.chave(p), a.largura())};
+        return true;
+    }
+
+    // Where a walk from row r goes on: the entry it was reached by, else its key.
+    static std::string chaveDe(Tabela& t, const Tag& tg, std::uint32_t r) {
+        if (t.cursor_.ordem == t.ordem_ && t.cursor_.recno == r) return t.cursor_.chave;
+        return chaveArquivo(t, tg, t.original_.data());
+    }
+
     // The tags reached through `f`, with one rebuild when a page turns out damaged.
     template <class F>
     static auto naOrdem(Tabela& t, F f) {
@@ -424,8 +438,10 @@ Resultado Tabela::gravaPaginas() {
 
 void Tabela::mudaChaves(bool novo, bool grava) {
     try {
-        for (auto& tg : tags_) {
+        for (std::size_t i = 0; i < tags_.size(); ++i) {
+            auto& tg = tags_[i];
             const std::string nova = Indices::chaveArquivo(*this, *tg, buf_.data());
+            if (cursor_.recno == recno_ && cursor_.ordem == static_cast<int>(i) + 1) cursor_.chave = nova;
             if (novo) {
                 tg->arvore->insere(nova.data(), recno_);
                 continue;
@@ -564,7 +580,7 @@ std::uint32_t Tabela::primeiro() {
     }
     return Indices::naOrdem(*this, [&](Tag& t) -> std::uint32_t {
         for (auto p = t.arvore->primeiro(); p.valida(); p = t.arvore->seguinte(p))
-            if (carregaVisivel(t.arvore->registro(p))) return recno_;
+            if (Indices::pousa(*this, *t.arvore, p)) return recno_;
         return 0;
     });
 }
@@ -577,7 +593,7 @@ std::uint32_t Tabela::ultimo() {
     }
     return Indices::naOrdem(*this, [&](Tag& t) -> std::uint32_t {
         for (auto p = t.arvore->ultimo(); p.valida(); p = t.arvore->anterior(p))
-            if (carregaVisivel(t.arvore->registro(p))) return recno_;
+            if (Indices::pousa(*this, *t.arvore, p)) return recno_;
         return 0;
     });
 }
@@ -589,14 +605,14 @@ std::uint32_t Tabela::seguinte(std::uint32_t r) {
         return 0;
     }
     return Indices::naOrdem(*this, [&](Tag& t) -> std::uint32_t {
-        // From the row's own entry; a row another holder moved meanwhile goes on from where
-        // its key would be.
-        const std::string k = Indices::chaveArquivo(*this, t, original_.data());
+        // From the row's own entry; an entry another holder moved meanwhile goes on from
+        // where it was.
+        const std::string k = Indices::chaveDe(*this, t, r);
         auto p = t.arvore->localiza(k.data(), r);
         if (p.valida() && t.arvore->registro(p) == r && std::memcmp(t.arvore->chave(p), k.data(), k.size()) == 0)
             p = t.arvore->seguinte(p);
         for (; p.valida(); p = t.arvore->seguinte(p))
-            if (carregaVisivel(t.arvore->registro(p))) return recno_;
+            if (Indices::pousa(*this, *t.arvore, p)) return recno_;
         return 0;
     });
 }
@@ -608,10 +624,10 @@ std::uint32_t Tabela::anterior(std::uint32_t r) {
         return 0;
     }
     return Indices::naOrdem(*this, [&](Tag& t) -> std::uint32_t {
-        const std::string k = Indices::chaveArquivo(*this, t, original_.data());
+        const std::string k = Indices::chaveDe(*this, t, r);
         auto p = t.arvore->localiza(k.data(), r);
         for (p = p.valida() ? t.arvore->anterior(p) : t.arvore->ultimo(); p.valida(); p = t.arvore->anterior(p))
-            if (carregaVisivel(t.arvore->registro(p))) return recno_;
+            if (Indices::pousa(*this, *t.arvore, p)) return recno_;
         return 0;
     });
 }
@@ -630,7 +646,7 @@ bool Tabela::busca(const std::string& chave, bool suave, bool ultimo) {
         cdx::Arvore& a = *t.arvore;
         auto casa = [&](cdx::Arvore::Posicao p) { return std::memcmp(a.chave(p), s.data(), s.size()) == 0; };
         auto visivelAdiante = [&](cdx::Arvore::Posicao p) {
-            while (p.valida() && !carregaVisivel(a.registro(p))) p = a.seguinte(p);
+            while (p.valida() && !Indices::pousa(*this, a, p)) p = a.seguinte(p);
             return p;
         };
         if (!ultimo) {
@@ -641,7 +657,7 @@ bool Tabela::busca(const std::string& chave, bool suave, bool ultimo) {
         }
         auto alem = a.busca(s.data(), s.size(), true);
         for (auto q = alem.valida() ? a.anterior(alem) : a.ultimo(); q.valida() && casa(q); q = a.anterior(q))
-            if (carregaVisivel(a.registro(q))) return achou_ = true;
+            if (Indices::pousa(*this, a, q)) return achou_ = true;
         return suave && visivelAdiante(alem).valida();
     });
     if (!parou) posicionaFim();

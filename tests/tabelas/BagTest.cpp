@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "src/common/Util.h"
 #include "src/tabelas/Arquivo.h"
@@ -534,18 +535,43 @@ TEST_F(BagNaAbertura, PaginaEstragadaSobSeloLimpoERefeitaAoSerLida) {
     confereBag(base, "rebuilt");
 }
 
+TEST_F(BagNaAbertura, TabelaMexidaPorTrasDoSeloAindaTemPercursosQueAcabam) {
+    // Someone changes a code in the file and puts its change time back: the seal cannot tell,
+    // the bag is taken with row 1 under its old code. Walks still visit each entry once.
+    const std::vector<Venda> base = enche(300);
+    const auto quando = fs::last_write_time("control.dbf");
+    {
+        std::fstream f("control.dbf", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(32 + 15 * 32 + 1 + 1 + 8 + 6 + 20 + 11 + 20 + 15 + 1 + 8 + 1 + 15);  // row 1, CODAUT
+        f.write("000000000000001", 15);
+    }
+    fs::last_write_time("control.dbf", quando);
+    const ino_t antes = inode("icontrol.cdx");
+    auto t = abre();
+    EXPECT_EQ(inode("icontrol.cdx"), antes);
+    for (long passo : {1L, -1L}) {
+        t->setOrdem(3);
+        std::set<std::uint32_t> vistas;
+        std::size_t passos = 0;
+        for (passo > 0 ? t->vaiTopo() : t->vaiFim(); !t->eof() && !t->bof() && passos <= base.size(); t->pula(passo), ++passos)
+            vistas.insert(t->recno());
+        EXPECT_EQ(passos, base.size()) << passo;
+        EXPECT_EQ(vistas.size(), base.size()) << passo;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 
 TEST_F(BagEmLugar, AlcasVeemAsMudancasUmasDasOutras) {
-    std::vector<Venda> rows = enche(30);
+    std::vector<Venda> rows = enche(300);
     auto a = abre();
     auto b = abre();
     // One handle's sale, found by the other by its control number.
-    rows.push_back(venda(30));
+    rows.push_back(venda(300));
     grava(*a, rows.back());
     b->setOrdem(2);
     ASSERT_TRUE(b->busca(rows.back().controle));
-    EXPECT_EQ(b->recno(), 31u);
+    EXPECT_EQ(b->recno(), 301u);
     // The other's refund, found by the first in the status tag.
     ASSERT_TRUE(b->trava());
     b->poeTexto("STATUS", "C");
@@ -554,44 +580,44 @@ TEST_F(BagEmLugar, AlcasVeemAsMudancasUmasDasOutras) {
     rows.back().status = "C";
     a->setOrdem(4);
     ASSERT_TRUE(a->busca("C"));
-    EXPECT_EQ(a->recno(), 31u);
+    EXPECT_EQ(a->recno(), 301u);
     // A handle without tags appends; the next change of a handle with tags takes the row in.
     {
         auto semTags = Tabela::abre("control.dbf", false).tabela;
         ASSERT_TRUE(semTags->adiciona());
-        rows.push_back(venda(31));
+        rows.push_back(venda(301));
         preenche(*semTags, rows.back());
         semTags->confirma();
     }
-    rows.push_back(venda(32));
+    rows.push_back(venda(302));
     grava(*a, rows.back());
     b->setOrdem(2);
-    EXPECT_TRUE(b->busca(rows[31].controle));
+    EXPECT_TRUE(b->busca(rows[301].controle));
     confereOrdens(*a, rows);
     confereOrdens(*b, rows);
     confereBag(rows, "three handles");
 
     // Another process dies halfway through writing the bag: this process's handles do not
-    // trust what it left and rebuild it.
+    // trust what it left and rebuild it. Its change moves a row far within the code tag, so
+    // that the bag takes more than one write.
     pid_t filho = ::fork();
     if (filho == 0) {
         auto t = abre();
-        int n = 0;
-        bool paginas = false;
-        dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao, std::size_t) {
-            // the odd seal, then the pages: die after the first page write
-            if (paginas) ::_exit(0);
-            paginas = ++n >= 4;
+        int paginas = 0;
+        dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao, std::size_t n) {
+            if (n && n % 512 == 0 && ++paginas == 2) ::_exit(0);
             return true;
         });
-        grava(*t, venda(33));
+        t->vaiPara(1);
+        if (t->trava()) t->poeTexto("CODAUT", "000000000000001");
+        t->confirma();
         ::_exit(1);
     }
     int st = 0;
     ::waitpid(filho, &st, 0);
     ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     rows = linhas();
-    ASSERT_GE(rows.size(), 33u);
+    ASSERT_EQ(rows[0].codaut, "000000000000001");
     confereOrdens(*a, rows);
     confereOrdens(*b, rows);
     a.reset();
@@ -607,10 +633,15 @@ TEST_F(BagEmLugar, FechaComPaginasRecusadasNaoSelaLimpo) {
         grava(*t, rows.back());
         // The disk takes the table's writes and the seal's, not the pages (whole 512 bytes).
         dbf::arquivo::interceptaEscritas([](dbf::arquivo::Operacao, std::size_t n) { return n == 0 || n % 512 != 0; });
-        rows.push_back(venda(31));
-        grava(*t, rows.back());
-        t->setOrdem(2);
-        EXPECT_TRUE(t->busca(rows.back().controle));  // right in memory meanwhile
+        t->vaiPara(5);  // a refund: no row more, the status tag changes
+        ASSERT_TRUE(t->trava());
+        t->poeTexto("STATUS", "C");
+        t->confirma();
+        t->destrava();
+        rows[4].status = "C";
+        t->setOrdem(4);
+        EXPECT_TRUE(t->busca("C"));  // right in memory meanwhile
+        EXPECT_EQ(t->recno(), 5u);
         t->fecha();
         dbf::arquivo::interceptaEscritas({});
     }
