@@ -112,8 +112,9 @@ Resultado Paginas::grava() {
 
 void Paginas::limita(std::size_t maximo) {
     if (nos_.size() <= maximo) return;
+    // Interior nodes are few and on every path: they stay.
     for (auto it = nos_.begin(); it != nos_.end();) {
-        if (it->second.suja)
+        if (it->second.suja || !it->second.no->folha())
             ++it;
         else
             it = nos_.erase(it);

@@ -40,7 +40,7 @@ public:
     std::size_t sujas() const { return sujas_.size(); }
     // Writes the changed pages (neighbours in one write) and root pointers.
     Resultado grava();
-    // Between operations: forgets unchanged pages when more than `maximo` are kept.
+    // Between operations: forgets unchanged leaves when more than `maximo` pages are kept.
     void limita(std::size_t maximo);
     std::uint64_t tamanho() const { return tamanho_; }
 

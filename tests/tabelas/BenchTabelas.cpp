@@ -5,6 +5,7 @@
 // busy disk weighs on both alike. Usage: bench_tabelas [rows...] (default 1000 100000
 // 1000000). Runs in a temporary folder.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -163,6 +164,7 @@ std::vector<Medida> mede(long linhas) {
         sqlite3_close(db);
     }
     m.push_back({"bulk load", "s", cargaNossa / 1000, ms(ini) / 1000});
+    ::sync();  // what the loads left for the disk does not weigh on the timings below
 
     // Open: ours with the four tags taken from the bag as they are; SQLite up to a prepared
     // statement (the schema read).
