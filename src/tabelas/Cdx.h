@@ -9,6 +9,8 @@
 // says whether the bag matches its table: written clean, with the table's row count, size
 // and change time, only once every page is on the disk; "in use" while a writer may have
 // pages in flight; and its generation is odd while a change is being written.
+//
+// Pure functions of their arguments but grava(), which writes a file; failures are results.
 #pragma once
 #include <cstdint>
 #include <string>

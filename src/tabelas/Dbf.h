@@ -20,6 +20,11 @@
 // Sharing with other processes: a shared open holds a shared flock on the table file, an
 // exclusive open an exclusive one; row locks, the append lock and the bag lock are byte-range
 // locks of the open file (OFD locks), so two handles conflict even inside one process.
+//
+// Thread contract: a handle is used by one thread at a time (the program's GUI thread);
+// other handles, in this process or others, coordinate through the locks above. Failure
+// contract: cria, abre, criaTag and gravaIndices return a Resultado; a write or read the disk
+// refuses during a move or a commit throws Erro; so does a field that does not exist.
 #pragma once
 #include <cstddef>
 #include <cstdint>
