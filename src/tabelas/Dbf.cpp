@@ -124,22 +124,30 @@ double Decimal::paraDouble() const { return static_cast<double>(unidades) / stat
 
 std::string formataNumero(const Decimal& v, int largura, int decimais, bool* coube) {
     long long u = 0;
-    bool ok = reescala(v, decimais, u);
-    std::string s;
+    bool ok = decimais >= 0 && decimais <= 18 && largura >= 0 && reescala(v, decimais, u);
+    // Digits without the process locale: a sign, the whole part, the point and the decimals.
+    char b[48];
+    std::size_t n = 0;
     if (ok) {
-        unsigned long long a = u < 0 ? 0ull - static_cast<unsigned long long>(u) : static_cast<unsigned long long>(u);
-        unsigned long long p = static_cast<unsigned long long>(potencia10(decimais));
-        s = std::to_string(a / p);
+        const unsigned long long a = u < 0 ? 0ull - static_cast<unsigned long long>(u) : static_cast<unsigned long long>(u);
+        const unsigned long long p = static_cast<unsigned long long>(potencia10(decimais));
+        if (u < 0) b[n++] = '-';
+        n = static_cast<std::size_t>(std::to_chars(b + n, b + sizeof b, a / p).ptr - b);
         if (decimais > 0) {
-            std::string f = std::to_string(a % p);
-            s += "." + std::string(static_cast<std::size_t>(decimais) - f.size(), '0') + f;
+            char f[24];
+            const auto nf = static_cast<std::size_t>(std::to_chars(f, f + sizeof f, a % p).ptr - f);
+            b[n++] = '.';
+            for (std::size_t i = nf; i < static_cast<std::size_t>(decimais); ++i) b[n++] = '0';
+            std::memcpy(b + n, f, nf);
+            n += nf;
         }
-        if (u < 0) s = "-" + s;
-        ok = s.size() <= static_cast<std::size_t>(largura);
+        ok = n <= static_cast<std::size_t>(largura);
     }
     if (coube) *coube = ok;
-    if (!ok) return std::string(static_cast<std::size_t>(largura), '*');
-    return std::string(static_cast<std::size_t>(largura) - s.size(), ' ') + s;
+    if (!ok) return std::string(static_cast<std::size_t>(std::max(largura, 0)), '*');
+    std::string s(static_cast<std::size_t>(largura), ' ');
+    std::memcpy(s.data() + s.size() - n, b, n);
+    return s;
 }
 
 bool leNumero(const std::string& bruto, int decimais, Decimal& v) {

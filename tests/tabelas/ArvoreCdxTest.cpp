@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <set>
@@ -100,16 +102,21 @@ protected:
     std::set<Entrada> modelo_;
 };
 
-std::string numero(std::uint64_t v, std::size_t largura) {
-    std::string s = std::to_string(v);
-    s.insert(0, largura > s.size() ? largura - s.size() : 0, '0');
-    return s.substr(0, largura);
+// `prefixo`, then v in `largura` digits (its last ones), then `resto` blanks or fillers.
+std::string numero(const char* prefixo, std::uint64_t v, int largura, std::size_t resto = 0, char enche = ' ') {
+    char b[64];
+    std::snprintf(b, sizeof b, "%s%0*llu", prefixo, largura, static_cast<unsigned long long>(v));
+    std::string s(b);
+    const std::size_t p = std::strlen(prefixo);
+    if (s.size() > p + static_cast<std::size_t>(largura)) s.erase(p, s.size() - p - static_cast<std::size_t>(largura));
+    s.append(resto, enche);
+    return s;
 }
 
 TEST_F(Arvores, AppendsAoFimDeixamPaginasCheias) {
     // Sales in time order: every key lands after the last one.
     cria(14, ' ');
-    for (std::uint32_t r = 1; r <= 6000; ++r) insere("20240105" + numero(r * 7, 6), r);
+    for (std::uint32_t r = 1; r <= 6000; ++r) insere(numero("20240105", r * 7, 6), r);
     confere("6000 appends");
     // As full as a bag built at once from the same entries (within a few pages per level).
     const std::size_t emLugar = paginasDoArquivo();
@@ -128,13 +135,13 @@ TEST_F(Arvores, MudancasEmQualquerLugarAteEsvaziarEVoltar) {
         std::uint32_t linhas;
     } casos[] = {
         // Control numbers in any order, trailing blanks compressed.
-        {"random 20", 20, ' ', [](std::uint32_t, std::mt19937& s) { return "CTL" + numero(s() % 100000000, 8) + std::string(9, ' '); }, 2500},
+        {"random 20", 20, ' ', [](std::uint32_t, std::mt19937& s) { return numero("CTL", s() % 100000000, 8, 9); }, 2500},
         // Status codes: long runs of equal keys in record order.
         {"equal keys", 1, ' ', [](std::uint32_t r, std::mt19937&) { return std::string(1, "PD C"[r % 4]); }, 3000},
         // Date keys: 8 bytes, dropped bytes are 0.
         {"dates", 8, '\0', [](std::uint32_t r, std::mt19937&) { return std::string("\xC1\x42\xB4") + static_cast<char>(r % 7) + std::string(4, '\0'); }, 1500},
         // Wide keys: few per page, deep trees.
-        {"wide 41", 41, ' ', [](std::uint32_t, std::mt19937& s) { return "P" + numero(s(), 10) + std::string(30, 'x'); }, 900},
+        {"wide 41", 41, ' ', [](std::uint32_t, std::mt19937& s) { return numero("P", s(), 10, 30, 'x'); }, 900},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -178,14 +185,14 @@ TEST_F(Arvores, NumerosDeRegistroQueCrescemAlarganAsEntradas) {
     cria(20, ' ');
     std::mt19937 sorte(5);
     for (std::uint32_t r : {1u, 100u, 16383u, 16384u, 70000u, 1u << 20, (1u << 24) + 3, 4000000000u}) {
-        for (int i = 0; i < 60; ++i) insere("K" + numero(sorte() % 1000, 4) + std::string(15, ' '), r + static_cast<std::uint32_t>(i));
+        for (int i = 0; i < 60; ++i) insere(numero("K", sorte() % 1000, 4, 15), r + static_cast<std::uint32_t>(i));
     }
     confere("wide record numbers");
 }
 
 TEST_F(Arvores, PaginaDanificadaNaoTravaNemPassa) {
     std::set<Entrada> iniciais;
-    for (std::uint32_t r = 1; r <= 400; ++r) iniciais.insert({"C" + numero(r * 31 % 997, 19), r});
+    for (std::uint32_t r = 1; r <= 400; ++r) iniciais.insert({numero("C", r * 31 % 997, 19), r});
     // Entry i of an interior page: its child (big-endian) after the key and the record.
     auto filho = [](std::uint32_t pagina, int i) { return pagina + 12 + static_cast<std::uint32_t>(i) * 28 + 24; };
     auto poeBE = [](std::string& f, std::size_t at, std::uint32_t v) {
