@@ -684,12 +684,10 @@ TEST_F(BagEmLugar, ResultadosDizemAFalhaEODetalhe) {
         rows.push_back(venda(i));
         grava(*t, rows.back());
     }
-    // The bag's writes come after the row and the count: refuse those from the fourth on.
+    // The disk refuses the bag's writes (its seal and its pages), not the table's.
     bool recusa = true;
-    int n = 0;
-    dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao o, std::size_t) {
-        ++n;
-        return !(recusa && o == dbf::arquivo::Operacao::Escrita && n > 3);
+    dbf::arquivo::interceptaEscritas([&](dbf::arquivo::Operacao, std::size_t n) {
+        return !(recusa && (n == dbf::cdx::kTamanhoSelo || (n && n % 512 == 0)));
     });
     rows.push_back(venda(3));
     grava(*t, rows.back());
