@@ -467,7 +467,7 @@ void Tabela::mudaChaves(bool novo, bool grava) {
 
 void Tabela::fechaBag() {
     if (bag_.empty()) return;
-    {
+    try {
         UsoBag uso(*this);
         if (uso.ativo() && garanteBag()) gravaPaginas();
         Bag& b = *b_;
@@ -485,9 +485,10 @@ void Tabela::fechaBag() {
                 if (Indices::gravaSelo(*this, s)) arquivo::sincroniza(b.fd);
             }
         }
-        if (b.vivo) travaByte(kTravaVivos, false);
-        b.vivo = false;
+    } catch (const Erro&) {
+        // a read the disk refused: the bag stays in use, and the next opener rebuilds it
     }
+    if (b_->vivo) travaByte(kTravaVivos, false);
     if (b_->fd >= 0) ::close(b_->fd);
     for (auto& tg : tags_) tg->arvore.reset();
     b_ = std::make_unique<Bag>();
