@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "platform/win/EscritaAtomica.h"
 #include "src/common/Relogio.h"
-#include "src/tabelas/Cdx.h"
+#include "src/common/Util.h"
+#include "src/tabelas/Arquivo.h"
+#include "src/tabelas/OrdensDbf.h"
 
 namespace kel::dbf {
 
@@ -21,27 +23,14 @@ namespace {
 constexpr char kFimArquivo = 0x1A;
 constexpr char kFimCabecalho = 0x0D;
 constexpr std::uint8_t kPaginaCodigo1252 = 0x03;
-// Lock bytes far past any data: the append lock and one byte per row below it.
-constexpr std::uint64_t kTravaInclusao = 0x7FFFFFFEull;
-constexpr std::uint32_t kLote = 4096;  // rows read at a time when scanning
 
-std::string maiusculas(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-std::string minusculas(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 std::string apara(const std::string& s) {
     std::size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return "";
     std::size_t b = s.find_last_not_of(' ');
     return s.substr(a, b - a + 1);
 }
-bool mesmoNome(const std::string& a, const std::string& b) { return maiusculas(a) == maiusculas(b); }
+bool mesmoNome(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t le32(const unsigned char* p) {
@@ -58,36 +47,6 @@ void poe32(char* p, std::uint32_t v) {
 
 std::string mensagemSistema(const std::string& oque, const std::string& arquivo, int erro = errno) {
     return oque + " " + arquivo + ": " + std::strerror(erro);
-}
-
-bool escreveTudo(int fd, const char* p, std::size_t n, off_t off) {
-    while (n > 0) {
-        ssize_t w = ::pwrite(fd, p, n, off);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-        off += w;
-    }
-    return true;
-}
-
-bool leTudo(int fd, char* p, std::size_t n, off_t off) {
-    while (n > 0) {
-        ssize_t r = ::pread(fd, p, n, off);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            if (r == 0) errno = EIO;
-            return false;
-        }
-        p += r;
-        n -= static_cast<std::size_t>(r);
-        off += r;
-    }
-    return true;
 }
 
 void dataCabecalho(char* p) {
@@ -116,12 +75,6 @@ bool leData(const std::string& bruto, Data& d) {
     return true;
 }
 
-std::string textoData(const Data& d) {
-    if (d.vazia()) return std::string(8, ' ');
-    char s[16];
-    std::snprintf(s, sizeof s, "%04d%02d%02d", d.ano % 10000, d.mes % 100, d.dia % 100);
-    return std::string(s, 8);
-}
 
 // Rescales exactly, rounding half away from zero; false on overflow.
 bool reescala(const Decimal& v, int casas, long long& out) {
@@ -153,82 +106,43 @@ std::string ajusta(const std::string& s, int largura) {
     return r;
 }
 
-// Key expressions: field names, dtos(<date field>) and '+' joins.
-struct Termo {
-    std::size_t campo;
-    bool dtos;
-};
-struct Expressao {
-    std::vector<Termo> termos;
-    bool data = false;  // a lone date field: a date key
-    std::size_t largura = 0;
-};
-
-bool compila(const std::string& texto, const Estrutura& campos, Expressao& e, std::string& erro) {
-    e = Expressao{};
-    std::string s = minusculas(texto);
-    std::size_t ini = 0;
-    while (true) {
-        std::size_t mais = s.find('+', ini);
-        std::string parte = apara(s.substr(ini, mais == std::string::npos ? std::string::npos : mais - ini));
-        bool dtos = false;
-        if (parte.rfind("dtos(", 0) == 0 && parte.size() > 6 && parte.back() == ')') {
-            dtos = true;
-            parte = apara(parte.substr(5, parte.size() - 6));
-        }
-        std::size_t idx = campos.size();
-        for (std::size_t i = 0; i < campos.size(); ++i)
-            if (mesmoNome(campos[i].nome, parte)) idx = i;
-        if (idx == campos.size()) {
-            erro = "campo desconhecido na expressão de índice: " + texto;
-            return false;
-        }
-        const Campo& c = campos[idx];
-        if (dtos && c.tipo != 'D') {
-            erro = "dtos() sobre campo que não é data: " + texto;
-            return false;
-        }
-        if (!dtos && c.tipo != 'C' && c.tipo != 'D') {
-            erro = "tipo de campo não suportado em índice: " + texto;
-            return false;
-        }
-        e.termos.push_back(Termo{idx, dtos || c.tipo == 'D'});
-        e.largura += c.tipo == 'D' ? 8 : static_cast<std::size_t>(c.largura);
-        if (!dtos && c.tipo == 'D') e.data = true;
-        if (mais == std::string::npos) break;
-        ini = mais + 1;
-    }
-    if (e.data && e.termos.size() > 1) {
-        erro = "data somada a outro campo na expressão de índice: " + texto;
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
+
+std::string textoData(const Data& d) {
+    if (d.vazia()) return std::string(8, ' ');
+    char s[16];
+    std::snprintf(s, sizeof s, "%04d%02d%02d", d.ano % 10000, d.mes % 100, d.dia % 100);
+    return std::string(s, 8);
+}
 
 double Decimal::paraDouble() const { return static_cast<double>(unidades) / static_cast<double>(potencia10(casas)); }
 
 std::string formataNumero(const Decimal& v, int largura, int decimais, bool* coube) {
     long long u = 0;
-    bool ok = reescala(v, decimais, u);
-    std::string s;
+    bool ok = decimais >= 0 && decimais <= 18 && largura >= 0 && reescala(v, decimais, u);
+    // Digits without the process locale: a sign, the whole part, the point and the decimals.
+    char b[48];
+    std::size_t n = 0;
     if (ok) {
-        unsigned long long a = u < 0 ? 0ull - static_cast<unsigned long long>(u) : static_cast<unsigned long long>(u);
-        unsigned long long p = static_cast<unsigned long long>(potencia10(decimais));
-        s = std::to_string(a / p);
+        const unsigned long long a = u < 0 ? 0ull - static_cast<unsigned long long>(u) : static_cast<unsigned long long>(u);
+        const unsigned long long p = static_cast<unsigned long long>(potencia10(decimais));
+        if (u < 0) b[n++] = '-';
+        n = static_cast<std::size_t>(std::to_chars(b + n, b + sizeof b, a / p).ptr - b);
         if (decimais > 0) {
-            std::string f = std::to_string(a % p);
-            s += '.';
-            s.append(static_cast<std::size_t>(decimais) - f.size(), '0');
-            s += f;
+            char f[24];
+            const auto nf = static_cast<std::size_t>(std::to_chars(f, f + sizeof f, a % p).ptr - f);
+            b[n++] = '.';
+            for (std::size_t i = nf; i < static_cast<std::size_t>(decimais); ++i) b[n++] = '0';
+            std::memcpy(b + n, f, nf);
+            n += nf;
         }
-        if (u < 0) s = "-" + s;
-        ok = s.size() <= static_cast<std::size_t>(largura);
+        ok = n <= static_cast<std::size_t>(largura);
     }
     if (coube) *coube = ok;
-    if (!ok) return std::string(static_cast<std::size_t>(largura), '*');
-    return std::string(static_cast<std::size_t>(largura) - s.size(), ' ') + s;
+    if (!ok) return std::string(static_cast<std::size_t>(std::max(largura, 0)), '*');
+    std::string s(static_cast<std::size_t>(largura), ' ');
+    std::memcpy(s.data() + s.size() - n, b, n);
+    return s;
 }
 
 bool leNumero(const std::string& bruto, int decimais, Decimal& v) {
@@ -246,11 +160,14 @@ bool leNumero(const std::string& bruto, int decimais, Decimal& v) {
     }
     if (inteiros.empty() && fracao.empty()) return false;
     if (i < s.size()) {
-        // Foreign float fields may carry an exponent.
+        // Foreign float fields may carry an exponent. Read without the process locale: a
+        // comma-decimal locale would stop strtod at the '.'.
         if (s[i] != 'e' && s[i] != 'E') return false;
-        char* fim = nullptr;
-        double d = std::strtod(s.c_str(), &fim);
-        if (!fim || *fim != '\0' || !std::isfinite(d)) return false;
+        const char* ini = s.data() + (s[0] == '+' ? 1 : 0);
+        const char* fim = s.data() + s.size();
+        double d = 0;
+        auto [ate, ec] = std::from_chars(ini, fim, d);
+        if (ec != std::errc() || ate != fim || !std::isfinite(d)) return false;
         double esc = std::round(std::fabs(d) * static_cast<double>(potencia10(decimais)));
         if (esc > 9e18) return false;
         v.unidades = static_cast<long long>(esc) * (d < 0 ? -1 : 1);
@@ -300,71 +217,19 @@ std::string converteCampo(const Campo& de, const std::string& bruto, const Campo
 }
 
 // ---------------------------------------------------------------------------------------
-// Tags
-
-struct Tabela::Tag {
-    struct Sonda {
-        const char* p;
-        std::size_t n;
-    };
-    struct Cmp {
-        const Tag* t;
-        using is_transparent = void;
-        bool operator()(std::uint32_t a, std::uint32_t b) const {
-            int c = std::memcmp(t->k(a), t->k(b), t->expr.largura);
-            return c < 0 || (c == 0 && a < b);
-        }
-        bool operator()(std::uint32_t a, const Sonda& s) const { return std::memcmp(t->k(a), s.p, s.n) < 0; }
-        bool operator()(const Sonda& s, std::uint32_t a) const { return std::memcmp(s.p, t->k(a), s.n) < 0; }
-    };
-
-    std::string nome, expressao;
-    Expressao expr;
-    std::vector<bool> usaCampo;
-    std::vector<char> chaves;  // key of record r at r * largura
-    std::set<std::uint32_t, Cmp> ordem{Cmp{this}};
-
-    const char* k(std::uint32_t r) const { return chaves.data() + static_cast<std::size_t>(r) * expr.largura; }
-    char* k(std::uint32_t r) { return chaves.data() + static_cast<std::size_t>(r) * expr.largura; }
-
-    void calcula(const char* registro, const std::vector<std::size_t>& desl, const Estrutura& campos, char* saida) const {
-        for (const Termo& t : expr.termos) {
-            const Campo& c = campos[t.campo];
-            const char* v = registro + desl[t.campo];
-            if (t.dtos) {
-                bool ok = c.largura >= 8;
-                for (int i = 0; ok && i < 8; ++i) ok = v[i] >= '0' && v[i] <= '9';
-                if (ok)
-                    std::memcpy(saida, v, 8);
-                else
-                    std::memset(saida, ' ', 8);
-                saida += 8;
-            } else {
-                std::memcpy(saida, v, static_cast<std::size_t>(c.largura));
-                saida += c.largura;
-            }
-        }
-    }
-    bool casa(std::uint32_t r, const std::string& s) const { return std::memcmp(k(r), s.data(), s.size()) == 0; }
-};
-
-// ---------------------------------------------------------------------------------------
 // Creating and opening
 
-bool Tabela::cria(const std::string& arquivo, const Estrutura& campos, std::string* erro) {
-    auto falha = [&](const std::string& m) {
-        if (erro) *erro = m;
-        return false;
-    };
-    if (campos.empty()) return falha("estrutura sem campos");
+Resultado Tabela::cria(const std::string& arquivo, const Estrutura& campos) {
+    auto invalida = [&](const std::string& m) { return Resultado(Falha::Invalido, m); };
+    if (campos.empty()) return invalida("estrutura sem campos");
     std::size_t registro = 1;
     for (std::size_t i = 0; i < campos.size(); ++i) {
         const Campo& c = campos[i];
-        std::string n = maiusculas(c.nome);
+        std::string n = Upper(c.nome);
         bool nomeOk = !n.empty() && n.size() <= 10 && n[0] >= 'A' && n[0] <= 'Z';
         for (char ch : n) nomeOk = nomeOk && ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_');
         for (std::size_t j = 0; j < i; ++j) nomeOk = nomeOk && !mesmoNome(campos[j].nome, n);
-        if (!nomeOk) return falha("nome de campo inválido: " + c.nome);
+        if (!nomeOk) return invalida("nome de campo inválido: " + c.nome);
         bool ok = false;
         switch (c.tipo) {
         case 'C': ok = c.largura >= 1 && c.largura <= 254 && c.decimais == 0; break;
@@ -377,7 +242,7 @@ bool Tabela::cria(const std::string& arquivo, const Estrutura& campos, std::stri
         case 'L': ok = c.largura == 1 && c.decimais == 0; break;
         default: ok = false;
         }
-        if (!ok) return falha("definição inválida do campo " + n);
+        if (!ok) return invalida("definição inválida do campo " + n);
         registro += static_cast<std::size_t>(c.largura);
     }
     std::size_t cab = 32 + 32 * campos.size() + 1;
@@ -391,7 +256,7 @@ bool Tabela::cria(const std::string& arquivo, const Estrutura& campos, std::stri
     std::size_t desl = 1;
     for (std::size_t i = 0; i < campos.size(); ++i) {
         char* d = &dados[32 + 32 * i];
-        std::string n = maiusculas(campos[i].nome);
+        std::string n = Upper(campos[i].nome);
         std::memcpy(d, n.data(), n.size());
         d[11] = campos[i].tipo;
         poe32(d + 12, static_cast<std::uint32_t>(desl));
@@ -402,23 +267,11 @@ bool Tabela::cria(const std::string& arquivo, const Estrutura& campos, std::stri
     dados[cab - 1] = kFimCabecalho;
     dados += kFimArquivo;
 
-    auto r = win::gravaAtomico(arquivo, dados);
-    if (!r) {
-        const char* oque = r.falha == win::EtapaEscrita::Cria    ? "não foi possível criar"
-                           : r.falha == win::EtapaEscrita::Grava ? "erro gravando"
-                                                                 : "erro renomeando";
-        return falha(mensagemSistema(oque, r.temporario, r.erro));
-    }
-    return true;
+    return arquivo::substitui(arquivo, dados);
 }
 
-std::unique_ptr<Tabela> Tabela::abre(const std::string& arquivo, bool exclusivo, Falha* falha, std::string* detalhe) {
-    auto erro = [&](Falha f, const std::string& d) -> std::unique_ptr<Tabela> {
-        if (falha) *falha = f;
-        if (detalhe) *detalhe = d;
-        return nullptr;
-    };
-    if (falha) *falha = Falha::Nenhuma;
+Aberta Tabela::abre(const std::string& arquivo, bool exclusivo) {
+    auto erro = [&](Falha f, const std::string& d) { return Aberta{nullptr, Resultado(f, d)}; };
     int fd = ::open(arquivo.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         int e = errno;
@@ -445,7 +298,7 @@ std::unique_ptr<Tabela> Tabela::abre(const std::string& arquivo, bool exclusivo,
     if (::fstat(fd, &st) != 0) return erro(Falha::Erro, mensagemSistema("não foi possível ler", arquivo));
     auto tamanho = static_cast<std::uint64_t>(st.st_size);
     unsigned char base[32];
-    if (tamanho < 32 || !leTudo(fd, reinterpret_cast<char*>(base), 32, 0)) return danificado("arquivo truncado");
+    if (tamanho < 32 || !arquivo::le(fd, reinterpret_cast<char*>(base), 32, 0)) return danificado("arquivo truncado");
     static const std::uint8_t versoes[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43, 0x63,
                                            0x83, 0x8B, 0x8E, 0xCB, 0xE5, 0xF5, 0xFB};
     if (std::find(std::begin(versoes), std::end(versoes), base[0]) == std::end(versoes))
@@ -457,7 +310,7 @@ std::unique_ptr<Tabela> Tabela::abre(const std::string& arquivo, bool exclusivo,
     if (t->cabecalho_ < 32 + 32 + 1 || t->tamRegistro_ < 2) return danificado("cabeçalho inválido");
     if (t->cabecalho_ > tamanho) return danificado("arquivo truncado no cabeçalho");
     std::vector<unsigned char> cab(t->cabecalho_);
-    if (!leTudo(fd, reinterpret_cast<char*>(cab.data()), cab.size(), 0))
+    if (!arquivo::le(fd, reinterpret_cast<char*>(cab.data()), cab.size(), 0))
         return erro(Falha::Erro, mensagemSistema("não foi possível ler", arquivo));
     std::size_t desl = 1;
     for (std::size_t at = 32; at + 32 <= cab.size() && cab[at] != static_cast<unsigned char>(kFimCabecalho); at += 32) {
@@ -486,23 +339,17 @@ std::unique_ptr<Tabela> Tabela::abre(const std::string& arquivo, bool exclusivo,
     if (necessario > tamanho) return danificado("número de registros além do fim do arquivo");
 
     t->total_ = t->noDisco_ = t->gravados_ = contagem;
-    t->excluidos_.assign(contagem + 1, 0);
-    std::vector<char> lote(static_cast<std::size_t>(kLote) * t->tamRegistro_);
-    for (std::uint32_t r = 1; r <= contagem; r += kLote) {
-        std::uint32_t n = std::min(kLote, contagem - r + 1);
-        if (!leTudo(fd, lote.data(), static_cast<std::size_t>(n) * t->tamRegistro_,
-                    static_cast<off_t>(t->cabecalho_ + static_cast<std::uint64_t>(r - 1) * t->tamRegistro_)))
-            return erro(Falha::Erro, mensagemSistema("não foi possível ler", arquivo));
-        for (std::uint32_t j = 0; j < n; ++j) t->excluidos_[r + j] = lote[static_cast<std::size_t>(j) * t->tamRegistro_] == '*';
-    }
     t->buf_.assign(t->tamRegistro_, ' ');
+    t->original_ = t->buf_;
     try {
         t->vaiTopo();
     } catch (const Erro& e) {
         return erro(Falha::Erro, e.what());
     }
-    return t;
+    return Aberta{std::move(t), {}};
 }
+
+Tabela::Tabela() : b_(std::make_unique<Bag>()) {}
 
 Tabela::~Tabela() {
     try {
@@ -516,8 +363,9 @@ void Tabela::fecha() {
     if (fd_ < 0) return;
     escreve();
     atualizaContagem();
-    if (bagSujo_) gravaIndices();
-    ::fdatasync(fd_);
+    // The rows reach the disk before a seal that vouches for them.
+    arquivo::sincroniza(fd_);
+    fechaBag();
     ::close(fd_);  // releases the flock and every byte-range lock of this open
     fd_ = -1;
     travas_.clear();
@@ -528,8 +376,9 @@ void Tabela::confirma() {
     if (fd_ < 0) return;
     escreve();
     atualizaContagem();
-    if (::fdatasync(fd_) != 0) throw Erro(mensagemSistema("erro gravando", arquivo_));
-    if (bagSujo_) gravaIndices();
+    if (!arquivo::sincroniza(fd_)) throw Erro(mensagemSistema("erro gravando", arquivo_));
+    UsoBag uso(*this);
+    if (uso.ativo() && garanteBag()) gravaPaginas();  // what fails stays pending, retried later
 }
 
 int Tabela::indice(const std::string& nome) const {
@@ -549,7 +398,7 @@ std::size_t Tabela::pos(const std::string& nome) const {
 
 void Tabela::leituraDireta(std::uint32_t r, char* destino) const {
     off_t off = static_cast<off_t>(cabecalho_ + static_cast<std::uint64_t>(r - 1) * tamRegistro_);
-    if (!leTudo(fd_, destino, tamRegistro_, off)) throw Erro(mensagemSistema("erro lendo", arquivo_));
+    if (!arquivo::le(fd_, destino, tamRegistro_, off)) throw Erro(mensagemSistema("erro lendo", arquivo_));
 }
 
 void Tabela::carrega(std::uint32_t r) {
@@ -558,9 +407,21 @@ void Tabela::carrega(std::uint32_t r) {
         return;
     }
     leituraDireta(r, buf_.data());
-    excluidos_[r] = buf_[0] == '*';
+    original_ = buf_;
     recno_ = r;
     eof_ = false;
+}
+
+bool Tabela::carregaVisivel(std::uint32_t r) {
+    if (r < 1 || r > total_) return false;
+    carrega(r);
+    return buf_[0] != '*';
+}
+
+std::uint32_t Tabela::contagemNoDisco() const {
+    unsigned char c[4];
+    if (!arquivo::le(fd_, c, 4, 4)) throw Erro(mensagemSistema("erro lendo", arquivo_));
+    return le32(c);
 }
 
 void Tabela::posicionaFim() {
@@ -569,68 +430,13 @@ void Tabela::posicionaFim() {
     eof_ = true;
 }
 
-bool Tabela::visivel(std::uint32_t r) const { return r >= 1 && r <= total_ && !excluidos_[r]; }
-
-std::uint32_t Tabela::primeiro() const {
-    if (ordem_ == 0) {
-        for (std::uint32_t r = 1; r <= total_; ++r)
-            if (visivel(r)) return r;
-        return 0;
-    }
-    for (auto r : tags_[ordem_ - 1]->ordem)
-        if (visivel(r)) return r;
-    return 0;
-}
-
-std::uint32_t Tabela::ultimo() const {
-    if (ordem_ == 0) {
-        for (std::uint32_t r = total_; r >= 1; --r)
-            if (visivel(r)) return r;
-        return 0;
-    }
-    const auto& o = tags_[ordem_ - 1]->ordem;
-    for (auto it = o.rbegin(); it != o.rend(); ++it)
-        if (visivel(*it)) return *it;
-    return 0;
-}
-
-std::uint32_t Tabela::seguinte(std::uint32_t r) const {
-    if (ordem_ == 0) {
-        for (std::uint32_t s = r + 1; s <= total_; ++s)
-            if (visivel(s)) return s;
-        return 0;
-    }
-    const auto& o = tags_[ordem_ - 1]->ordem;
-    auto it = o.find(r);
-    if (it == o.end()) return 0;
-    for (++it; it != o.end(); ++it)
-        if (visivel(*it)) return *it;
-    return 0;
-}
-
-std::uint32_t Tabela::anterior(std::uint32_t r) const {
-    if (ordem_ == 0) {
-        for (std::uint32_t s = r - 1; s >= 1; --s)
-            if (visivel(s)) return s;
-        return 0;
-    }
-    const auto& o = tags_[ordem_ - 1]->ordem;
-    auto it = o.find(r);
-    while (it != o.begin()) {
-        --it;
-        if (visivel(*it)) return *it;
-    }
-    return 0;
-}
-
 bool Tabela::excluido() const { return !eof_ && buf_[0] == '*'; }
 
 void Tabela::vaiTopo() {
     escreve();
     achou_ = false;
-    std::uint32_t r = primeiro();
-    if (r) {
-        carrega(r);
+    // Found: the row is loaded.
+    if (primeiro()) {
         bof_ = false;
     } else {
         posicionaFim();
@@ -641,9 +447,8 @@ void Tabela::vaiTopo() {
 void Tabela::vaiFim() {
     escreve();
     achou_ = false;
-    std::uint32_t r = ultimo();
-    if (r) {
-        carrega(r);
+    // Found: the row is loaded.
+    if (ultimo()) {
         bof_ = false;
     } else {
         posicionaFim();
@@ -673,175 +478,17 @@ void Tabela::pula(long n) {
     bof_ = false;
     if (n > 0) {
         for (long i = 0; i < n && !eof_; ++i) {
-            std::uint32_t r = seguinte(recno_);
-            if (r)
-                carrega(r);
-            else
-                posicionaFim();
+            if (!seguinte(recno_)) posicionaFim();
         }
         return;
     }
     for (long i = 0; i < -n; ++i) {
-        std::uint32_t r = eof_ ? ultimo() : anterior(recno_);
-        if (r) {
-            carrega(r);
-            continue;
-        }
+        if (eof_ ? ultimo() : anterior(recno_)) continue;
         // before the first row: stay on the first visible one
         bof_ = true;
-        std::uint32_t p = primeiro();
-        if (p)
-            carrega(p);
-        else
-            posicionaFim();
+        if (!primeiro()) posicionaFim();
         break;
     }
-}
-
-// ---------------------------------------------------------------------------------------
-// Orders
-
-bool Tabela::criaTag(const std::string& bag, const std::string& tag, const std::string& expressao, std::string* erro) {
-    escreve();
-    auto tg = std::make_unique<Tag>();
-    std::string motivo;
-    if (!compila(expressao, campos_, tg->expr, motivo)) {
-        if (erro) *erro = motivo;
-        return false;
-    }
-    if (!bag_.empty() && bag_ != bag) {
-        tags_.clear();
-        ordem_ = 0;
-    }
-    bag_ = bag;
-    tg->nome = maiusculas(tag);
-    tg->expressao = expressao;
-    tg->usaCampo.assign(campos_.size(), false);
-    for (auto& t : tg->expr.termos) tg->usaCampo[t.campo] = true;
-    const std::size_t L = tg->expr.largura;
-    tg->chaves.assign((static_cast<std::size_t>(total_) + 1) * L, ' ');
-
-    std::vector<char> lote(static_cast<std::size_t>(kLote) * tamRegistro_);
-    for (std::uint32_t r = 1; r <= total_; r += kLote) {
-        std::uint32_t n = std::min(kLote, total_ - r + 1);
-        off_t off = static_cast<off_t>(cabecalho_ + static_cast<std::uint64_t>(r - 1) * tamRegistro_);
-        if (!leTudo(fd_, lote.data(), static_cast<std::size_t>(n) * tamRegistro_, off)) {
-            if (erro) *erro = mensagemSistema("erro lendo", arquivo_);
-            return false;
-        }
-        for (std::uint32_t j = 0; j < n; ++j)
-            tg->calcula(lote.data() + static_cast<std::size_t>(j) * tamRegistro_, deslocamento_, campos_, tg->k(r + j));
-    }
-    std::vector<std::uint32_t> ordem(total_);
-    for (std::uint32_t r = 1; r <= total_; ++r) ordem[r - 1] = r;
-    Tag::Cmp cmp{tg.get()};
-    std::sort(ordem.begin(), ordem.end(), cmp);
-    for (auto r : ordem) tg->ordem.insert(tg->ordem.end(), r);
-
-    int n = 0;
-    for (std::size_t i = 0; i < tags_.size(); ++i)
-        if (tags_[i]->nome == tg->nome) n = static_cast<int>(i) + 1;
-    if (n) {
-        tags_[n - 1] = std::move(tg);
-    } else {
-        tags_.push_back(std::move(tg));
-        n = static_cast<int>(tags_.size());
-    }
-    ordem_ = n;
-    bagSujo_ = true;
-    return true;
-}
-
-bool Tabela::gravaIndices(std::string* erro) {
-    if (bag_.empty() || !bagSujo_) return true;
-    std::vector<cdx::TagBag> bag;
-    for (auto& t : tags_) {
-        cdx::TagBag b;
-        b.nome = t->nome;
-        b.expressao = t->expressao;
-        b.data = t->expr.data;
-        b.largura = static_cast<int>(t->expr.largura);
-        b.chaves = t->chaves.data();
-        b.ordem.assign(t->ordem.begin(), t->ordem.end());
-        bag.push_back(std::move(b));
-    }
-    if (!cdx::grava(bag_, bag, erro)) return false;
-    bagSujo_ = false;
-    return true;
-}
-
-std::vector<std::string> Tabela::tags() const {
-    std::vector<std::string> v;
-    for (auto& t : tags_) v.push_back(t->nome);
-    return v;
-}
-
-bool Tabela::setOrdem(int n) {
-    if (n < 0 || n > static_cast<int>(tags_.size())) return false;
-    ordem_ = n;
-    return true;
-}
-
-bool Tabela::setOrdem(const std::string& tag) {
-    for (std::size_t i = 0; i < tags_.size(); ++i)
-        if (mesmoNome(tags_[i]->nome, tag)) return setOrdem(static_cast<int>(i) + 1);
-    return false;
-}
-
-std::string Tabela::chave() const {
-    if (ordem_ == 0) return "";
-    const Tag& t = *tags_[ordem_ - 1];
-    std::string k(t.expr.largura, ' ');
-    t.calcula(buf_.data(), deslocamento_, campos_, k.data());
-    return k;
-}
-
-bool Tabela::busca(const std::string& chave, bool suave, bool ultimo) {
-    escreve();
-    achou_ = false;
-    bof_ = false;
-    if (ordem_ == 0) {
-        posicionaFim();
-        return false;
-    }
-    const Tag& t = *tags_[ordem_ - 1];
-    std::string s = chave.substr(0, t.expr.largura);
-    Tag::Sonda sonda{s.data(), s.size()};
-    auto it = ultimo ? t.ordem.upper_bound(sonda) : t.ordem.lower_bound(sonda);
-    if (ultimo) {
-        for (auto j = it; j != t.ordem.begin();) {
-            --j;
-            if (!t.casa(*j, s)) break;
-            if (visivel(*j)) {
-                carrega(*j);
-                achou_ = true;
-                return true;
-            }
-        }
-    } else {
-        while (it != t.ordem.end() && !visivel(*it)) ++it;
-        if (it != t.ordem.end() && t.casa(*it, s)) {
-            carrega(*it);
-            achou_ = true;
-            return true;
-        }
-    }
-    if (suave) {
-        while (it != t.ordem.end() && !visivel(*it)) ++it;
-        if (it != t.ordem.end()) {
-            carrega(*it);
-            return false;
-        }
-    }
-    posicionaFim();
-    return false;
-}
-
-bool Tabela::busca(const Data& data, bool suave, bool ultimo) { return busca(textoData(data), suave, ultimo); }
-
-void Tabela::restaura(const Posicao& p) {
-    setOrdem(p.ordem);
-    vaiPara(p.recno);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -894,20 +541,6 @@ bool Tabela::podeGravar() const {
 void Tabela::gravaCampo(std::size_t i, const std::string& bruto) {
     std::memcpy(buf_.data() + deslocamento_[i], bruto.data(), static_cast<std::size_t>(campos_[i].largura));
     sujo_ = true;
-    atualizaChaves(i);
-}
-
-void Tabela::atualizaChaves(std::size_t campo) {
-    for (auto& t : tags_) {
-        if (campo < t->usaCampo.size() && !t->usaCampo[campo]) continue;
-        std::string nova(t->expr.largura, ' ');
-        t->calcula(buf_.data(), deslocamento_, campos_, nova.data());
-        if (std::memcmp(nova.data(), t->k(recno_), nova.size()) == 0) continue;
-        t->ordem.erase(recno_);  // found by its old key
-        std::memcpy(t->k(recno_), nova.data(), nova.size());
-        t->ordem.insert(recno_);
-        bagSujo_ = true;
-    }
 }
 
 bool Tabela::poeTexto(std::size_t i, const std::string& v) {
@@ -987,7 +620,6 @@ bool Tabela::copiaDe(const Tabela& origem, std::size_t n) {
 bool Tabela::exclui() {
     if (!podeGravar()) return false;
     buf_[0] = '*';
-    excluidos_[recno_] = 1;
     sujo_ = true;
     return true;
 }
@@ -995,13 +627,17 @@ bool Tabela::exclui() {
 // ---------------------------------------------------------------------------------------
 // Appending, writing, locks
 
-bool Tabela::travaByte(std::uint64_t offset, bool travar) {
+bool Tabela::travaByte(std::uint64_t offset, bool travar, bool esperar, bool exclusiva) {
     struct flock fl {};
-    fl.l_type = static_cast<short>(travar ? F_WRLCK : F_UNLCK);
+    fl.l_type = static_cast<short>(!travar ? F_UNLCK : (exclusiva ? F_WRLCK : F_RDLCK));
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
     fl.l_len = 1;
-    return ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+    int r;
+    do {
+        r = ::fcntl(fd_, esperar ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+    } while (r != 0 && esperar && errno == EINTR);
+    return r == 0;
 }
 
 void Tabela::soltaTravaInclusao() {
@@ -1010,23 +646,12 @@ void Tabela::soltaTravaInclusao() {
     travaInclusao_ = false;
 }
 
+// Rows other holders appended meanwhile (their keys reach the bag by their own writes, or
+// by the next change of a handle that keeps the bag).
 void Tabela::integraNovos() {
-    unsigned char c[4];
-    if (!leTudo(fd_, reinterpret_cast<char*>(c), 4, 4)) throw Erro(mensagemSistema("erro lendo", arquivo_));
-    std::uint32_t disco = le32(c);
+    std::uint32_t disco = contagemNoDisco();
     if (disco <= noDisco_) return;
-    std::vector<char> reg(tamRegistro_);
-    for (std::uint32_t r = noDisco_ + 1; r <= disco; ++r) {
-        leituraDireta(r, reg.data());
-        excluidos_.push_back(reg[0] == '*');
-        for (auto& t : tags_) {
-            t->chaves.resize((static_cast<std::size_t>(r) + 1) * t->expr.largura);
-            t->calcula(reg.data(), deslocamento_, campos_, t->k(r));
-            t->ordem.insert(r);
-        }
-    }
     total_ = noDisco_ = gravados_ = disco;
-    bagSujo_ = bagSujo_ || !tags_.empty();
 }
 
 bool Tabela::adiciona() {
@@ -1052,51 +677,61 @@ bool Tabela::adiciona() {
         travas_.insert(r);
     }
     total_ = r;
-    excluidos_.push_back(0);
     std::fill(buf_.begin(), buf_.end(), ' ');
     recno_ = r;
     eof_ = bof_ = false;
     sujo_ = novo_ = true;
-    for (auto& t : tags_) {
-        t->chaves.resize((static_cast<std::size_t>(r) + 1) * t->expr.largura);
-        t->calcula(buf_.data(), deslocamento_, campos_, t->k(r));
-        t->ordem.insert(r);
-    }
-    if (!tags_.empty()) bagSujo_ = true;
     return true;
 }
 
 void Tabela::escreve() {
     if (!sujo_ || fd_ < 0) return;
+    // The bag stays locked from before the row is written until its keys are in: no other
+    // handle sees the row counted and its keys missing.
+    UsoBag uso(*this);
+    const bool comTags = uso.ativo() && garanteBag();
+    const bool eraNovo = novo_;
     off_t off = static_cast<off_t>(cabecalho_ + static_cast<std::uint64_t>(recno_ - 1) * tamRegistro_);
     if (!novo_) {
-        if (!escreveTudo(fd_, buf_.data(), buf_.size(), off)) throw Erro(mensagemSistema("erro gravando", arquivo_));
+        if (!arquivo::escreve(fd_, buf_.data(), buf_.size(), off)) throw Erro(mensagemSistema("erro gravando", arquivo_));
         sujo_ = false;
-        return;
+    } else {
+        std::vector<char> dados(buf_);
+        dados.push_back(kFimArquivo);
+        if (!arquivo::escreve(fd_, dados.data(), dados.size(), off)) throw Erro(mensagemSistema("erro gravando", arquivo_));
+        gravados_ = recno_;
+        sujo_ = novo_ = false;
+        // Other holders see a shared table's row at once; an exclusive table counts its new
+        // rows when it is committed or closed.
+        if (!exclusiva_) {
+            try {
+                atualizaContagem();
+            } catch (const Erro&) {
+                // Written, not counted: the next commit counts it. Its keys go in meanwhile,
+                // in memory only, so that the bag on the disk never names a row not counted.
+                if (comTags) mudaChaves(eraNovo, false);
+                original_ = buf_;
+                throw;
+            }
+        }
     }
-    std::vector<char> dados(buf_);
-    dados.push_back(kFimArquivo);
-    if (!escreveTudo(fd_, dados.data(), dados.size(), off)) throw Erro(mensagemSistema("erro gravando", arquivo_));
-    gravados_ = recno_;
-    sujo_ = novo_ = false;
-    // Other holders see a shared table's row at once; an exclusive table counts its new rows
-    // when it is committed or closed.
-    if (!exclusiva_) atualizaContagem();
+    if (comTags) mudaChaves(eraNovo, true);  // a bag still to be rebuilt takes the row from the file
+    original_ = buf_;
 }
 
 void Tabela::atualizaContagem() {
     if (gravados_ == noDisco_) return;
     // The rows reach the disk before the count that covers them.
-    if (::fdatasync(fd_) != 0) throw Erro(mensagemSistema("erro gravando", arquivo_));
+    if (!arquivo::sincroniza(fd_)) throw Erro(mensagemSistema("erro gravando", arquivo_));
     char cab[7];
     dataCabecalho(cab);
     poe32(cab + 3, gravados_);
-    if (!escreveTudo(fd_, cab, sizeof cab, 1)) throw Erro(mensagemSistema("erro gravando", arquivo_));
+    if (!arquivo::escreve(fd_, cab, sizeof cab, 1)) throw Erro(mensagemSistema("erro gravando", arquivo_));
     // Bytes of a torn earlier append beyond the new end are dropped.
     off_t fim = static_cast<off_t>(cabecalho_ + static_cast<std::uint64_t>(gravados_) * tamRegistro_ + 1);
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && st.st_size > fim) {
-        if (::ftruncate(fd_, fim) != 0) {
+        if (!arquivo::trunca(fd_, fim)) {
             // harmless: rows beyond the header's count are never read
         }
     }
@@ -1132,19 +767,19 @@ void Tabela::destrava(std::uint32_t registro) {
 
 Tabela& Areas::abre(const std::string& alias, std::unique_ptr<Tabela> t) {
     fecha(alias);
-    areas_.emplace_back(maiusculas(alias), std::move(t));
+    areas_.emplace_back(Upper(alias), std::move(t));
     return *areas_.back().second;
 }
 
 Tabela* Areas::area(const std::string& alias) {
-    std::string a = maiusculas(alias);
+    std::string a = Upper(alias);
     for (auto& [nome, t] : areas_)
         if (nome == a) return t.get();
     return nullptr;
 }
 
 void Areas::fecha(const std::string& alias) {
-    std::string a = maiusculas(alias);
+    std::string a = Upper(alias);
     for (auto it = areas_.begin(); it != areas_.end(); ++it)
         if (it->first == a) {
             std::unique_ptr<Tabela> t = std::move(it->second);

@@ -8,9 +8,23 @@
 // table counts each new row as soon as it is written; an exclusive one (a migration, a
 // rebuild) counts them at confirma() or fecha().
 //
+// Orders live in the index bag and are changed in place: a row written (confirma(),
+// destrava(), any move) changes only the tag entries whose key changed, on the pages of
+// their path (ArvoreCdx.h). Opening adopts the bag when its seal says it matches the
+// table (clean, with the same row count, size and change time, or kept by a writer still
+// alive); any other bag is rebuilt whole from the rows, never trusted. While a handle
+// changes the bag the seal says "in use", so a crash at any point makes the next opener
+// rebuild it. A bag that cannot be written keeps its changes in memory, retried at every
+// later write, and the orders stay right for this handle.
+//
 // Sharing with other processes: a shared open holds a shared flock on the table file, an
-// exclusive open an exclusive one; row locks and the append lock are byte-range locks of
-// the open file (OFD locks), so two handles conflict even inside one process.
+// exclusive open an exclusive one; row locks, the append lock and the bag lock are byte-range
+// locks of the open file (OFD locks), so two handles conflict even inside one process.
+//
+// Thread contract: a handle is used by one thread at a time (the program's GUI thread);
+// other handles, in this process or others, coordinate through the locks above. Failure
+// contract: cria, abre, criaTag and gravaIndices return a Resultado; a write or read the disk
+// refuses during a move or a commit throws Erro; so does a field that does not exist.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +35,7 @@
 #include <vector>
 
 #include "src/common/Valor.h"
+#include "src/tabelas/Resultado.h"
 
 namespace kel::dbf {
 
@@ -58,31 +73,35 @@ bool leNumero(const std::string& bruto, int decimais, Decimal& v);
 // converted through its text; blank when it cannot be converted).
 std::string converteCampo(const Campo& de, const std::string& bruto, const Campo& para);
 
-enum class Falha {
-    Nenhuma,
-    NaoEncontrado,  // the file does not exist
-    EmUso,          // another holder has it (lock conflict, access denied)
-    Danificado,     // not a DBF, truncated, or a record count beyond the end of the file
-    Erro            // any other failure of the system
+class Tabela;
+
+// A table opened, or the failure that kept it closed.
+struct Aberta {
+    std::unique_ptr<Tabela> tabela;
+    Resultado resultado;
+    explicit operator bool() const { return tabela != nullptr; }
+    Tabela* operator->() const { return tabela.get(); }
+    Tabela& operator*() const { return *tabela; }
 };
 
 class Tabela {
 public:
-    // Creates the table file (through a temporary name and a rename). False with the
-    // reason in *erro for a bad structure or a failed write.
-    static bool cria(const std::string& arquivo, const Estrutura& campos, std::string* erro = nullptr);
-    // Opens the table shared or exclusive; null with the kind of failure and a detail.
-    static std::unique_ptr<Tabela> abre(const std::string& arquivo, bool exclusivo, Falha* falha = nullptr,
-                                        std::string* detalhe = nullptr);
+    // Creates the table file (through a temporary name and a rename): Invalido for a bad
+    // structure, Erro for a failed write.
+    static Resultado cria(const std::string& arquivo, const Estrutura& campos);
+    // Opens the table shared or exclusive: NaoEncontrado, EmUso, Danificado or Erro.
+    static Aberta abre(const std::string& arquivo, bool exclusivo);
 
     ~Tabela();
     Tabela(const Tabela&) = delete;
     Tabela& operator=(const Tabela&) = delete;
 
-    // Writes the pending row, syncs the file and refreshes the index bag when its keys
-    // changed. Throws Erro when the disk refuses the write.
+    // Writes the pending row, syncs the file and writes the index bag's pending pages.
+    // Throws Erro when the disk refuses a write of the table (a bag that cannot be written
+    // is kept as gravaIndices() says).
     void confirma();
-    // Writes what is pending, releases every lock and closes the file.
+    // Writes what is pending, releases every lock and closes the file; the bag is sealed
+    // clean when no other writer keeps it.
     void fecha();
 
     const std::string& arquivo() const { return arquivo_; }
@@ -105,22 +124,26 @@ public:
     void vaiPara(std::uint32_t registro);
 
     // Orders. Order 0 is the natural (record) order; tags count from 1 in creation order.
-    // Builds (or rebuilds) a tag over every row from a key expression of plain fields,
-    // dtos(<date>) and '+' joins; the tag becomes the current order. False with the reason
-    // in *erro for an expression the engine does not understand or a bag it cannot write.
-    bool criaTag(const std::string& bag, const std::string& tag, const std::string& expressao,
-                 std::string* erro = nullptr);
-    // Rewrites the index bag when its keys changed since it was last written.
-    bool gravaIndices(std::string* erro = nullptr);
+    // Makes a tag over every row from a key expression of plain fields, dtos(<date>) and
+    // '+' joins, in the bag file `bag` (a handle uses one bag; naming another drops the
+    // tags of the first). The tag becomes the current order. A bag that matches the table
+    // and holds the tag with this expression is adopted as it is; otherwise the bag is
+    // rebuilt with the handle's tags, by gravaIndices() or the first use of an order.
+    // Invalido for an expression the engine does not understand.
+    Resultado criaTag(const std::string& bag, const std::string& tag, const std::string& expressao);
+    // Writes what the bag still lacks: the whole bag when it must be rebuilt, else the
+    // pages changed since the last write. Erro with the detail when the disk refuses it.
+    Resultado gravaIndices();
     std::vector<std::string> tags() const;
     int ordem() const { return ordem_; }
     bool setOrdem(int n);                    // false (order unchanged) when there is no such tag
     bool setOrdem(const std::string& tag);  // by name, without regard to case
     // The current row's key in the current order ("" in natural order).
     std::string chave() const;
-    // Seek in the current order. The key matches every row whose key begins with it. Found:
-    // on the first (or with `ultimo`, the last) such row. Not found: past the end, or with
-    // `suave` on the first row whose key is greater. Natural order: nothing found.
+    // Seek in the current order. The key matches every row whose key begins with it (in a
+    // date tag the key is a whole date, "YYYYMMDD"). Found: on the first (or with `ultimo`,
+    // the last) such row. Not found: past the end, or with `suave` on the first row whose
+    // key is greater. Natural order: nothing found.
     bool busca(const std::string& chave, bool suave = false, bool ultimo = false);
     bool busca(const Data& data, bool suave = false, bool ultimo = false);
 
@@ -150,8 +173,8 @@ public:
 
     // Writes into the current row. A shared table needs the row locked (adiciona() locks the
     // new row). False when nothing could be written (no row, row not locked) or, for numbers,
-    // when the value did not fit and asterisks were stored. Keys follow at once: a row whose
-    // key changed moves within its tags.
+    // when the value did not fit and asterisks were stored. chave() follows at once; the row
+    // moves within its tags when it is written (any move, destrava(), confirma()).
     bool poeTexto(std::size_t i, const std::string& v);  // cut or padded to the width
     bool poeTexto(const std::string& nome, const std::string& v) { return poeTexto(pos(nome), v); }
     bool poeDecimal(std::size_t i, const Decimal& v);
@@ -184,24 +207,32 @@ public:
 
 private:
     struct Tag;
-    Tabela() = default;
+    struct Bag;
+    class UsoBag;
+    struct Indices;  // the work on the orders and the bag (OrdensDbf.cpp)
+    Tabela();
     std::size_t pos(const std::string& nome) const;
     void carrega(std::uint32_t r);
+    bool carregaVisivel(std::uint32_t r);  // loads the row; false when it is hidden
     void posicionaFim();
-    void escreve();  // the pending row to disk
+    void escreve();  // the pending row to disk, and its keys to the tags
     void atualizaContagem();
     bool podeGravar() const;
     void gravaCampo(std::size_t i, const std::string& bruto);
-    void atualizaChaves(std::size_t campo);
     void integraNovos();
-    std::uint32_t primeiro() const;
-    std::uint32_t ultimo() const;
-    std::uint32_t seguinte(std::uint32_t r) const;
-    std::uint32_t anterior(std::uint32_t r) const;
-    bool visivel(std::uint32_t r) const;
-    bool travaByte(std::uint64_t offset, bool travar);
+    bool travaByte(std::uint64_t offset, bool travar, bool esperar = false, bool exclusiva = true);
     void soltaTravaInclusao();
     void leituraDireta(std::uint32_t r, char* destino) const;
+    std::uint32_t contagemNoDisco() const;
+    // In the current order; the row found (a record number, or 0) is left loaded.
+    std::uint32_t primeiro();
+    std::uint32_t ultimo();
+    std::uint32_t seguinte(std::uint32_t r);
+    std::uint32_t anterior(std::uint32_t r);
+    void mudaChaves(bool novo, bool grava);
+    void fechaBag();
+    Resultado garanteBag();
+    Resultado gravaPaginas();
 
     std::string arquivo_;
     int fd_ = -1;
@@ -213,16 +244,24 @@ private:
     std::uint32_t total_ = 0;    // rows known, the pending new one included
     std::uint32_t noDisco_ = 0;  // rows counted in the file's header
     std::uint32_t gravados_ = 0; // rows written to the file (beyond the count until committed)
-    std::vector<std::uint8_t> excluidos_;  // by record number
     std::vector<char> buf_;
+    std::vector<char> original_;  // the current row as its tag entries have it
     std::uint32_t recno_ = 1;
     bool eof_ = true, bof_ = true, achou_ = false;
     bool sujo_ = false, novo_ = false, travaInclusao_ = false;
     std::set<std::uint32_t> travas_;
+
     std::vector<std::unique_ptr<Tag>> tags_;
     int ordem_ = 0;
+    // The tag entry by which the current row was reached: a walk goes on from that entry,
+    // so that it ends even over a bag that names a row twice.
+    struct Cursor {
+        int ordem = 0;
+        std::uint32_t recno = 0;
+        std::string chave;
+    } cursor_;
     std::string bag_;
-    bool bagSujo_ = false;
+    std::unique_ptr<Bag> b_;
 };
 
 // Work areas: the open tables by alias (compared without regard to case).

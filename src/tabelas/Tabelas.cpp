@@ -18,12 +18,6 @@ EstruturaTabelas& registro() {
     return r;
 }
 
-std::string maiusculas(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 bool existe(const std::string& arquivo) {
     struct stat st {};
     return ::stat(arquivo.c_str(), &st) == 0;
@@ -64,22 +58,21 @@ IndicesTabela RETORNAINDICES(const std::string& tabela) {
 std::string NOMETABELA(const std::string& tabela) { return tabela + ".dbf"; }
 
 bool CRIATABELASIMPLIFICADO(const std::string& tabela) {
-    return dbf::Tabela::cria(NOMETABELA(tabela), RETORNAESTRUTURATABELA(tabela));
+    return static_cast<bool>(dbf::Tabela::cria(NOMETABELA(tabela), RETORNAESTRUTURATABELA(tabela)));
 }
 
 bool ABRETABELA_SIMPLIFICADO(const std::string& arquivo, const std::string& alias, bool exclusivo) {
-    const std::string nome = maiusculas(arquivo);
+    const std::string nome = Upper(arquivo);
     if (!existe(arquivo)) {
         MSGALERT("Arquivo " + nome + " não encontrado. Verifique!", "Atenção");
         return false;
     }
     // Our own handle under the alias would hold the file against an exclusive open.
     dbf::areas().fecha(alias);
-    dbf::Falha falha = dbf::Falha::Nenhuma;
-    std::string detalhe;
-    auto t = dbf::Tabela::abre(arquivo, exclusivo, &falha, &detalhe);
+    dbf::Aberta t = dbf::Tabela::abre(arquivo, exclusivo);
     if (!t) {
-        switch (falha) {
+        const std::string& detalhe = t.resultado.detalhe();
+        switch (t.resultado.falha()) {
         case dbf::Falha::NaoEncontrado: MSGALERT("Arquivo " + nome + " não encontrado. Verifique!", "Atenção"); break;
         case dbf::Falha::EmUso:
             MSGALERT("Arquivo " + nome + " deve estar aberto em outra estação. VERIFICAR!", "Atenção!");
@@ -92,17 +85,17 @@ bool ABRETABELA_SIMPLIFICADO(const std::string& arquivo, const std::string& alia
         }
         return false;
     }
-    dbf::areas().abre(alias, std::move(t));
+    dbf::areas().abre(alias, std::move(t.tabela));
     return true;
 }
 
 bool CRIAOUABRETABELA_SIMPLIFICADO(const std::string& tabela, bool exclusivo) {
     if (!existe(NOMETABELA(tabela))) CRIATABELASIMPLIFICADO(tabela);
-    return ABRETABELA_SIMPLIFICADO(NOMETABELA(tabela), maiusculas(tabela), exclusivo);
+    return ABRETABELA_SIMPLIFICADO(NOMETABELA(tabela), Upper(tabela), exclusivo);
 }
 
 bool TABELADESATUALIZADA(const std::string& tabela) {
-    dbf::Tabela* t = dbf::areas().area(maiusculas(tabela));
+    dbf::Tabela* t = dbf::areas().area(Upper(tabela));
     if (!t) return false;
     const EstruturaTabela def = RETORNAESTRUTURATABELA(tabela);
     const EstruturaTabela& atual = t->estrutura();
@@ -114,7 +107,7 @@ bool TABELADESATUALIZADA(const std::string& tabela) {
 
 bool ATUALIZATABELA(const std::string& tabela) {
     const std::string arquivo = NOMETABELA(tabela), copia = copiaMigracao(tabela), nova = tabelaMigrada(tabela);
-    const std::string alias = maiusculas(tabela);
+    const std::string alias = Upper(tabela);
     if (existe(copia)) {
         MSGALERT(kFalhaAnterior, "Atenção");
         return false;
@@ -134,49 +127,50 @@ bool ATUALIZATABELA(const std::string& tabela) {
     };
     ::unlink(nova.c_str());
     const EstruturaTabela def = RETORNAESTRUTURATABELA(tabela);
-    if (!dbf::Tabela::cria(nova, def)) {
-        dbf::areas().fecha(alias);
-        return erroAtualizar();
-    }
-    try {
-        auto destino = dbf::Tabela::abre(nova, true);
-        if (!destino) throw dbf::Erro("abertura");
-        // Fields by position, as many as both layouts have.
-        const std::size_t n = std::min(velha.nCampos(), def.size());
-        for (; !velha.eof(); velha.pula(1)) {
-            if (!destino->adiciona() || !destino->trava() || !destino->copiaDe(velha, n)) throw dbf::Erro("gravação");
+    bool ok = static_cast<bool>(dbf::Tabela::cria(nova, def));
+    if (ok) {
+        dbf::Aberta destino = dbf::Tabela::abre(nova, true);
+        ok = static_cast<bool>(destino);
+        try {
+            // Fields by position, as many as both layouts have.
+            const std::size_t n = std::min(velha.nCampos(), def.size());
+            for (; ok && !velha.eof(); velha.pula(1))
+                ok = destino->adiciona() && destino->trava() && destino->copiaDe(velha, n);
+            if (ok) {
+                destino->confirma();
+                destino->destrava();
+                destino->fecha();
+            }
+        } catch (const dbf::Erro&) {
+            ok = false;  // a read or a write the disk refused
         }
-        destino->confirma();
-        destino->destrava();
-        destino->fecha();
-    } catch (const std::exception&) {
-        dbf::areas().fecha(alias);
-        return erroAtualizar();
     }
     dbf::areas().fecha(alias);
+    if (!ok) return erroAtualizar();
     if (::rename(nova.c_str(), arquivo.c_str()) != 0) return erroAtualizar();
     sincronizaPasta();
 
     if (!CRIAOUABRETABELA_SIMPLIFICADO(tabela, true)) return false;
     if (::unlink(copia.c_str()) != 0) {
-        MSGALERT("Ocorreram erros ao apagar a tabela " + maiusculas(copia) + "!", "Atenção");
+        MSGALERT("Ocorreram erros ao apagar a tabela " + Upper(copia) + "!", "Atenção");
         return false;
     }
     return true;
 }
 
 void INDEXATABELA(const std::string& tabela) {
-    const std::string nome = maiusculas(tabela);
+    const std::string nome = Upper(tabela);
     dbf::Tabela* t = dbf::areas().area(nome);
     bool ok = t != nullptr;
     const IndicesTabela chaves = RETORNAINDICES(tabela);
     try {
+        // A bag that matches the table is taken as it is; else it is rebuilt from the rows.
         for (std::size_t n = 0; ok && n < chaves.size(); ++n)
-            ok = t->criaTag(bagIndices(tabela), tabela + std::to_string(n + 1), chaves[n]);
-        // The tags built before a failure still go into the bag.
+            ok = static_cast<bool>(t->criaTag(bagIndices(tabela), tabela + std::to_string(n + 1), chaves[n]));
+        // The tags made before a failure still go into the bag.
         if (t && !t->gravaIndices()) ok = false;
-    } catch (const std::exception&) {
-        ok = false;
+    } catch (const dbf::Erro&) {
+        ok = false;  // a read or a write the disk refused
     }
     if (!ok) MSGALERT("Ocorreu um erro ao indexar a tabela " + nome + ".", "Atenção");
 }
@@ -184,14 +178,11 @@ void INDEXATABELA(const std::string& tabela) {
 bool ABRETABELASINICIALIZACAOSISTEMA(bool exclusivo) {
     for (const auto& [tabela, definicao] : registro()) {
         bool ok = CRIAOUABRETABELA_SIMPLIFICADO(tabela, exclusivo);
-        if (ok) {
-            if (TABELADESATUALIZADA(tabela))
-                ok = ATUALIZATABELA(tabela);
-            else if (existe(copiaMigracao(tabela)))
-                MSGALERT(kFalhaAnterior, "Atenção");  // the table is fine, but support should know
-        }
+        // Only an unfinished migration warrants the alert (ATUALIZATABELA shows it): ours leaves
+        // its copy next to an up-to-date table only once the new table has taken its place.
+        if (ok && TABELADESATUALIZADA(tabela)) ok = ATUALIZATABELA(tabela);
         if (!ok) {
-            MSGALERT("Ocorreu um erro ao abrir a tabela " + maiusculas(tabela) + ". Verifique!", "Atenção!");
+            MSGALERT("Ocorreu um erro ao abrir a tabela " + Upper(tabela) + ". Verifique!", "Atenção!");
             return false;
         }
         INDEXATABELA(tabela);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "src/tabelas/Cdx.h"
@@ -10,58 +11,22 @@
 #include "src/tabelas/TabelasVendas.h"
 #include "support/AlertasGravados.h"
 #include "tabelas/Apoio.h"
+#include "tabelas/LeitorCdx.h"
 
 namespace kel::teste {
 namespace {
 
 using dbf::Tabela;
 
-std::uint32_t le32(const std::string& f, std::size_t at) {
-    auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(f[at + i])); };
-    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
-}
-std::uint32_t be32(const std::string& f, std::size_t at) {
-    auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(f[at + i])); };
-    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
-unsigned le16(const std::string& f, std::size_t at) {
-    return static_cast<unsigned char>(f[at]) | static_cast<unsigned char>(f[at + 1]) << 8;
-}
+std::uint32_t le32(const std::string& f, std::size_t at) { return LeitorCdx(f).le32(at); }
+unsigned le16(const std::string& f, std::size_t at) { return LeitorCdx(f).le16(at); }
 
-struct Entrada {
-    std::string chave;
-    std::uint32_t recno;
-    bool operator==(const Entrada&) const = default;
-};
-
-// Every leaf entry under the node at `pagina`, in order.
+// Every leaf entry under the node at `pagina`, in order, with the tree's checks.
 void percorre(const std::string& f, std::uint32_t pagina, std::size_t largura, char enchimento,
               std::vector<Entrada>& saida) {
-    unsigned atributos = le16(f, pagina), n = le16(f, pagina + 2);
-    if (!(atributos & 2)) {
-        for (unsigned i = 0; i < n; ++i)
-            percorre(f, be32(f, pagina + 12 + i * (largura + 8) + largura + 4), largura, enchimento, saida);
-        return;
-    }
-    std::uint32_t mascaraReg = le32(f, pagina + 14);
-    unsigned mascaraDup = static_cast<unsigned char>(f[pagina + 18]), mascaraRabo = static_cast<unsigned char>(f[pagina + 19]);
-    unsigned bitsReg = static_cast<unsigned char>(f[pagina + 20]), bitsDup = static_cast<unsigned char>(f[pagina + 21]);
-    unsigned bytes = static_cast<unsigned char>(f[pagina + 23]);
-    std::size_t fim = pagina + 512, usado = 24 + n * bytes;
-    std::string anterior;
-    for (unsigned i = 0; i < n; ++i) {
-        std::uint64_t v = 0;
-        for (unsigned b = 0; b < bytes; ++b)
-            v |= std::uint64_t{static_cast<unsigned char>(f[pagina + 24 + i * bytes + b])} << (8 * b);
-        std::size_t dup = (v >> bitsReg) & mascaraDup, rabo = (v >> (bitsReg + bitsDup)) & mascaraRabo;
-        std::size_t resto = largura - dup - rabo;
-        fim -= resto;
-        usado += resto;
-        std::string k = anterior.substr(0, dup) + f.substr(fim, resto) + std::string(rabo, enchimento);
-        saida.push_back({k, static_cast<std::uint32_t>(v & mascaraReg)});
-        anterior = k;
-    }
-    EXPECT_EQ(le16(f, pagina + 12), 512 - usado) << "free space of the leaf at " << pagina;
+    LeitorCdx leitor(f);
+    saida = leitor.arvore(pagina, largura, enchimento);
+    EXPECT_EQ(leitor.erros(), "") << "tree at " << pagina;
 }
 
 class Bag : public PastaTabelas {
@@ -69,7 +34,7 @@ protected:
     // control rows: day d, time, control number and status from a counter.
     void enche(int linhas) {
         ASSERT_TRUE(Tabela::cria("control.dbf", DEFINEESTRUTURATABELACONTROL()));
-        t = Tabela::abre("control.dbf", true);
+        t = Tabela::abre("control.dbf", true).tabela;
         ASSERT_TRUE(t);
         for (int i = 0; i < linhas; ++i) {
             ASSERT_TRUE(t->adiciona());
@@ -163,9 +128,16 @@ TEST_F(Bag, ArvoreComNosInternosEBagDeterministico) {
         EXPECT_EQ(saida, listado);
     }
     // Rebuilt from the same rows, the bag is the same file.
-    ASSERT_TRUE(t->criaTag("icontrol.cdx", "control2", "controle"));
+    t->fecha();
+    const std::string fechado = le("icontrol.cdx");
+    std::filesystem::remove("icontrol.cdx");
+    t = Tabela::abre("control.dbf", true).tabela;
+    auto chaves = DEFINEINDICESTABELACONTROL();
+    for (std::size_t n = 0; n < chaves.size(); ++n)
+        ASSERT_TRUE(t->criaTag("icontrol.cdx", "control" + std::to_string(n + 1), chaves[n]));
     ASSERT_TRUE(t->gravaIndices());
-    EXPECT_EQ(le("icontrol.cdx"), f);
+    t->fecha();
+    EXPECT_EQ(le("icontrol.cdx"), fechado);
 }
 
 TEST_F(Bag, TagDeDataGuardaDiasJulianos) {

@@ -1,5 +1,6 @@
 // The table engine on real files: layout, field values, foreign tables, crashes, damage, locks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,11 +19,9 @@ using dbf::Falha;
 using dbf::Tabela;
 
 std::unique_ptr<Tabela> abreOuFalha(const std::string& arquivo, bool exclusivo = false) {
-    Falha f;
-    std::string d;
-    auto t = Tabela::abre(arquivo, exclusivo, &f, &d);
-    EXPECT_TRUE(t) << d;
-    return t;
+    dbf::Aberta t = Tabela::abre(arquivo, exclusivo);
+    EXPECT_TRUE(t) << t.resultado.detalhe();
+    return std::move(t.tabela);
 }
 
 std::string bytes(std::initializer_list<int> v) {
@@ -287,16 +286,15 @@ TEST_F(DbfQueda, ArquivoDanificadoNaoAbreNemMuda) {
     };
     for (const auto& c : casos) {
         escreve("shipoff.dbf", c.conteudo);
-        Falha f = Falha::Nenhuma;
-        std::string detalhe;
-        EXPECT_FALSE(Tabela::abre("shipoff.dbf", false, &f, &detalhe)) << c.oque;
-        EXPECT_EQ(f, Falha::Danificado) << c.oque;
-        EXPECT_FALSE(detalhe.empty());
+        dbf::Aberta t = Tabela::abre("shipoff.dbf", false);
+        EXPECT_FALSE(t) << c.oque;
+        EXPECT_EQ(t.resultado.falha(), Falha::Danificado) << c.oque;
+        EXPECT_FALSE(t.resultado.detalhe().empty());
         EXPECT_EQ(le("shipoff.dbf"), c.conteudo) << c.oque;
     }
-    Falha f;
-    EXPECT_FALSE(Tabela::abre("naoexiste.dbf", false, &f));
-    EXPECT_EQ(f, Falha::NaoEncontrado);
+    dbf::Aberta t = Tabela::abre("naoexiste.dbf", false);
+    EXPECT_FALSE(t);
+    EXPECT_EQ(t.resultado.falha(), Falha::NaoEncontrado);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -336,9 +334,7 @@ TEST_F(DbfTravas, InclusaoDeUmaAlcaEsperaAOutra) {
 TEST_F(DbfTravas, ExclusivoEntreProcessos) {
     {
         auto a = abreOuFalha("shipoff.dbf");
-        Falha f;
-        EXPECT_FALSE(Tabela::abre("shipoff.dbf", true, &f));
-        EXPECT_EQ(f, Falha::EmUso);
+        EXPECT_EQ(Tabela::abre("shipoff.dbf", true).resultado.falha(), Falha::EmUso);
     }
     int pronto[2], fim[2];
     ASSERT_EQ(::pipe(pronto), 0);
@@ -354,13 +350,77 @@ TEST_F(DbfTravas, ExclusivoEntreProcessos) {
     char c = 0;
     ASSERT_EQ(::read(pronto[0], &c, 1), 1);
     ASSERT_EQ(c, 'k');
-    Falha f;
-    EXPECT_FALSE(Tabela::abre("shipoff.dbf", false, &f));
-    EXPECT_EQ(f, Falha::EmUso);
+    EXPECT_EQ(Tabela::abre("shipoff.dbf", false).resultado.falha(), Falha::EmUso);
     (void)!::write(fim[1], "x", 1);
     ::waitpid(filho, nullptr, 0);
     EXPECT_TRUE(Tabela::abre("shipoff.dbf", false));
     for (int fd : {pronto[0], pronto[1], fim[0], fim[1]}) ::close(fd);
+}
+
+// The Qt application object applies the shop's locale (pt_BR: decimal comma); what the
+// tables store and read must not follow it.
+TEST_F(DbfArquivo, NumerosIndependemDoLocale) {
+    LocaleVirgula virgula;
+    if (!virgula.ativo()) GTEST_SKIP() << "no comma-decimal locale and localedef could not build one";
+    const CasoNumero casos[] = {
+        {"1.5E+03", 6, 0, "  1500"},
+        {"-2.5e-1", 6, 2, " -0.25"},
+        {"+1.25E2", 8, 1, "   125.0"},
+        {"12.34", 11, 2, "      12.34"},
+        {"-0.5", 11, 2, "      -0.50"},
+    };
+    for (const auto& c : casos) {
+        Decimal d;
+        ASSERT_TRUE(dbf::leNumero(c.texto, c.decimais, d)) << c.texto;
+        EXPECT_EQ(dbf::formataNumero(d, c.largura, c.decimais), c.gravado) << c.texto;
+    }
+    Decimal d;
+    EXPECT_FALSE(dbf::leNumero("1,5E+03", 0, d));  // the locale's own form is not a stored number
+    EXPECT_FALSE(dbf::leNumero("1.5E+", 0, d));
+    EXPECT_EQ(dbf::converteCampo({"A", 'F', 10, 0}, "  1.25E+02", {"A", 'N', 11, 2}), "     125.00");
+
+    ASSERT_TRUE(Tabela::cria("control.dbf", DEFINEESTRUTURATABELACONTROL()));
+    {
+        auto t = abreOuFalha("control.dbf");
+        ASSERT_TRUE(t->adiciona());
+        EXPECT_TRUE(t->poeNumero("VALOR", 1234.5));
+        EXPECT_TRUE(t->poeTexto("NSU", "7.5E+01"));
+        t->confirma();
+    }
+    auto t = abreOuFalha("control.dbf");
+    EXPECT_EQ(t->texto("VALOR"), "    1234.50");
+    EXPECT_EQ(t->decimal("VALOR"), (Decimal{123450, 2}));
+    EXPECT_DOUBLE_EQ(t->numero("VALOR"), 1234.5);
+    EXPECT_EQ(t->inteiro("NSU"), 75);
+}
+
+// Tables and their bags hold card BINs, NSUs and authorisation codes: owner and group only,
+// whatever the umask lets through, also when a bag is rebuilt over a laxer one.
+TEST_F(DbfArquivo, TabelaEBagSoParaDonoEGrupo) {
+    struct Caso {
+        mode_t umask, esperado;
+    } casos[] = {{0, 0640}, {022, 0640}, {077, 0600}};
+    auto modo = [](const char* f) {
+        struct stat st {};
+        EXPECT_EQ(::stat(f, &st), 0) << f;
+        return st.st_mode & 0777;
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.umask);
+        std::filesystem::remove("shipoff.dbf");
+        escreve("ishipoff.cdx", "bag antigo");
+        ::chmod("ishipoff.cdx", 0666);
+        const mode_t antiga = ::umask(c.umask);
+        ASSERT_TRUE(Tabela::cria("shipoff.dbf", DEFINEESTRUTURATABELASHIPOFF()));
+        {
+            auto t = abreOuFalha("shipoff.dbf", true);
+            ASSERT_TRUE(t->criaTag("ishipoff.cdx", "shipoff1", "status+idshipay"));
+            ASSERT_TRUE(t->gravaIndices());
+        }
+        ::umask(antiga);
+        EXPECT_EQ(modo("shipoff.dbf"), c.esperado);
+        EXPECT_EQ(modo("ishipoff.cdx"), c.esperado);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         PastaTabelas::SetUp();
         ASSERT_TRUE(Tabela::cria("control.dbf", DEFINEESTRUTURATABELACONTROL()));
-        t = Tabela::abre("control.dbf", false);
+        t = Tabela::abre("control.dbf", false).tabela;
         ASSERT_TRUE(t);
         for (const auto& v : kVendas) {
             ASSERT_TRUE(t->adiciona());

@@ -1,5 +1,6 @@
 // The table layer at start-up: creation, migration with its copy, damaged and held files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using dbf::Campo;
+
+ino_t noArquivo(const char* f) {
+    struct stat st {};
+    return ::stat(f, &st) == 0 ? st.st_ino : 0;
+}
 
 const char* const kFalhaAnterior =
     "Ocorreu uma falha no processo anterior de atualização da tabela. Entre em contato com o suporte técnico.";
@@ -62,7 +68,7 @@ TEST_F(Partida, DefinicoesDasDuasTabelas) {
     EXPECT_EQ(NOMETABELA("control"), "control.dbf");
 }
 
-TEST_F(Partida, PrimeiraPartidaCriaTabelasEBagsEASegundaRefazIgual) {
+TEST_F(Partida, PrimeiraPartidaCriaTabelasEBagsEASegundaOsAproveita) {
     ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
     EXPECT_TRUE(caixas().empty());
     for (const char* f : {"control.dbf", "icontrol.cdx", "shipoff.dbf", "ishipoff.cdx"}) EXPECT_TRUE(existe(f)) << f;
@@ -78,12 +84,18 @@ TEST_F(Partida, PrimeiraPartidaCriaTabelasEBagsEASegundaRefazIgual) {
     ASSERT_TRUE(c->adiciona());
     c->poeTexto("CONTROLE", "000001");
     c->confirma();
-    const std::string bag = le("icontrol.cdx");
     dbf::areas().fechaTodas();
+    // Closed clean, the bags match their tables: the next start takes them as they are.
+    const std::string bag = le("icontrol.cdx");
+    const ino_t inode = noArquivo("icontrol.cdx");
     ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(false));  // the purge's reopening: the registry is kept
     EXPECT_TRUE(caixas().empty());
-    EXPECT_EQ(le("icontrol.cdx"), bag);
     EXPECT_EQ(controles(*dbf::areas().area("CONTROL")), (std::vector<std::string>{"000001"}));
+    dbf::areas().area("CONTROL")->setOrdem(2);
+    EXPECT_TRUE(dbf::areas().area("CONTROL")->busca("000001"));
+    dbf::areas().fechaTodas();
+    EXPECT_EQ(le("icontrol.cdx"), bag);
+    EXPECT_EQ(noArquivo("icontrol.cdx"), inode);
 }
 
 TEST_F(Partida, MigraTabelaAntigaPorPosicao) {
@@ -107,9 +119,7 @@ TEST_F(Partida, MigraTabelaAntigaPorPosicao) {
     EXPECT_EQ(c.texto("BANDEIRA"), "CRÉDITO À VISTA     ");
     EXPECT_FALSE(existe("control.bkp"));
     EXPECT_FALSE(existe("control.new"));
-    dbf::Falha f;
-    EXPECT_FALSE(dbf::Tabela::abre("control.dbf", false, &f));
-    EXPECT_EQ(f, dbf::Falha::EmUso);
+    EXPECT_EQ(dbf::Tabela::abre("control.dbf", false).resultado.falha(), dbf::Falha::EmUso);
 
     dbf::areas().fechaTodas();
     ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(false));
@@ -155,13 +165,18 @@ TEST_F(Partida, CopiaDeixadaBloqueiaSoATabelaDesatualizada) {
     EXPECT_FALSE(existe("shipoff.dbf"));  // later tables are not opened
     EXPECT_EQ(le("control.dbf"), le(fixture("control14.dbf")));
 
-    // Up to date: it is reported and the table opens.
+    // Up to date: the table opens without a box, at every start; the copy stays for support.
     dbf::areas().fechaTodas();
     fs::remove("control.dbf");
-    ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
-    EXPECT_EQ(caixas(), (Caixas{{kFalhaAnterior, "Atenção"}}));
-    EXPECT_TRUE(dbf::areas().area("CONTROL"));
-    EXPECT_TRUE(dbf::areas().area("SHIPOFF"));
+    for (int partida = 0; partida < 2; ++partida) {
+        SCOPED_TRACE(partida);
+        ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
+        EXPECT_TRUE(caixas().empty());
+        EXPECT_TRUE(dbf::areas().area("CONTROL"));
+        EXPECT_TRUE(dbf::areas().area("SHIPOFF"));
+        EXPECT_EQ(le("control.bkp"), "copia antiga");
+        dbf::areas().fechaTodas();
+    }
 }
 
 TEST_F(Partida, MigracaoQueFalhaDeixaAsVendasNaTabela) {
@@ -192,7 +207,7 @@ TEST_F(Partida, QuedaEntreOsPassosDaMigracao) {
     fs::copy_file("control.dbf", "control.bkp");
     caixas();
     ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(false));
-    EXPECT_EQ(caixas(), (Caixas{{kFalhaAnterior, "Atenção"}}));
+    EXPECT_TRUE(caixas().empty());  // the migration had finished: nothing to report
     EXPECT_EQ(controles(*dbf::areas().area("CONTROL")), (std::vector<std::string>{"000123", "000124"}));
 
     // Killed while the new table was being filled: its leftover does not get in the way.
