@@ -32,11 +32,25 @@ public:
     int menuCarteiras(const std::vector<std::string>& aItens) override { return dialogos::qt::menuCarteiras(aItens); }
 };
 
+class DialogosPagamentoQt : public DialogosPagamento {
+public:
+    int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas) override {
+        return dialogos::qt::menuPagamento(aEntradas);
+    }
+    EscolhaPrazo aVistaOuPrazo(bool lCredito) override { return dialogos::qt::aVistaOuPrazo(lCredito); }
+    int debitoOuCredito() override { return dialogos::qt::debitoOuCredito(); }
+    ProdutosSelecionados selecionaProdutos(const std::string& cCartao, const std::string& cValorTela,
+                                           const Lista& aProdutos) override {
+        return dialogos::qt::selecionaProdutos(cCartao, cValorTela, aProdutos);
+    }
+};
+
 }  // namespace
 
 void instalaOperadorQt() {
     instalaDialogos(std::make_shared<DialogosQt>());
     instalaDialogosScope(std::make_shared<DialogosScopeQt>());
+    instalaDialogosPagamento(std::make_shared<DialogosPagamentoQt>());
     instalaTelaFluxo(dialogos::qt::abreTelaFluxo);
 }
 
