@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <cstdio>
@@ -21,6 +22,16 @@ class EditorCelula : public Entrada {
 public:
     EditorCelula(QWidget* pai, const std::string& cPicture) : Entrada(pai) { liga(&valor, cPicture); }
     double valor = 0;
+
+protected:
+    // Enter belongs to the grid, which closes the cell; the field must not move the focus on.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            e->accept();
+            return;
+        }
+        Entrada::keyPressEvent(e);
+    }
 };
 
 // Paints each cell with the grid's own colours: the standard block, or the selection's,
@@ -238,7 +249,11 @@ void Grade::setDigitacaoEdita(bool lEdita) {
 // The column hears of the edit once the editor is gone, and the cursor moves as it says,
 // not by the editor's own hint.
 void Grade::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint) {
+    // the cell had the window's focus: it comes back to the grid, even when the window is
+    // not the active one just then (a box was open over it)
+    const bool foco = editor && window()->focusWidget() == editor;
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (foco) setFocus();
     if (!editado_) return;
     const Edicao e = *editado_;
     editado_.reset();
