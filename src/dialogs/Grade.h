@@ -1,5 +1,6 @@
 // The grid over an array (a list of rows) and the helpers that give it the program's look:
-// the standard set-up, the zebra colours and the marking of rows (Qt side).
+// the standard set-up, the zebra colours and the marking of rows (Qt side). Cells may show a
+// bitmap instead of their text, and numeric cells may be edited in place.
 // Thread: GUI thread only. Failure: none reported; rows and columns out of range read as
 // empty, and the helpers do nothing on a null grid.
 #pragma once

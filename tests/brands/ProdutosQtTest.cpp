@@ -63,7 +63,10 @@ public:
         std::vector<std::string> v;
         for (int l = 1; l <= g->nLinhas(); ++l) {
             std::string s;
-            for (int c = 1; c <= g->nColunas(); ++c) s += (c > 1 ? "|" : "") + Trim(g->textoCelula(l, c));
+            for (int c = 1; c <= g->nColunas(); ++c) {
+                if (c > 1) s += '|';
+                s += Trim(g->textoCelula(l, c));
+            }
             v.push_back(s);
         }
         return v;
