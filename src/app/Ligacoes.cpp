@@ -8,12 +8,16 @@
 #include "src/central/BancoCentral.h"
 #include "src/common/UtilSistema.h"
 #include "src/pdv/ComunicacaoPdv.h"
+#include "src/dialogs/Bandeiras.h"
 #include "src/dialogs/Dialogos.h"
 #include "src/dialogs/OperadorQt.h"
+#include "src/dialogs/Produtos.h"
 #include "src/pdv/ConfirmacaoPdv.h"
+#include "src/pdv/MenuPagamento.h"
 #include "src/pdv/VendaPdv.h"
 #include "src/scope/ComprovantesScope.h"
 #include "src/scope/ConexaoScope.h"
+#include "src/scope/FluxoScope.h"
 #include "src/scope/IniciaScope.h"
 #include "src/scope/PinPadScope.h"
 #include "src/scope/ScopeRetornos.h"
@@ -98,6 +102,24 @@ void LIGASUBSISTEMAS() {
     ganchosVenda().usaConnectyPay = USACONNECTYPAY;
     ganchosVenda().enviaConnectyPay = CONNECTYPAY_ENVIATRANSACAO;
     ganchosApp().reprocessaVendasPendentesConnectyPay = CONNECTYPAY_REPROCESSAVENDASPENDENTES;
+
+    // A sale without a type: the payment-method menu; the fleet and voucher list of a
+    // request that names a voucher card.
+    ganchosVenda().selecionaFormaDePagamento = [](std::optional<int> nTipoCartao) {
+        return SELECIONAFORMADEPAGAMENTO(nTipoCartao);
+    };
+    ganchosVenda().selecionaOutrosCartoes = [](const CartoesEspeciais& hCartoes, const std::string& cOutros) {
+        int nTipoVenda = 0;
+        return SELECIONAOUTROSCARTOES(hCartoes, nTipoVenda, !cOutros.empty()) ? nTipoVenda : 0;
+    };
+    // The brand table of the bill payment's brand list; the ValeCard products of the flow.
+    ganchosIniciaScope().tabelaBandeiras = [] {
+        std::vector<Bandeira> v;
+        for (const Valor& l : LISTABANDEIRAS())
+            v.emplace_back(static_cast<int>(l.lista()[1].numero()), l.lista()[2].texto());
+        return v;
+    };
+    ganchosFluxoScope().selecionaProdutos = SELECIONAPRODUTOS;
 }
 
 }  // namespace kel

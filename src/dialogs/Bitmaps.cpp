@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
 #include <map>
 
 #include "platform/gui/PonteQt.h"
@@ -70,7 +71,7 @@ QPixmap cancela() {
 }
 
 // An arrow pointing up (or down): the buttons that move a menu's cursor.
-QPixmap seta(bool lAcima) {
+QPixmap setaVertical(bool lAcima) {
     QPixmap p = tela(32, 32);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
@@ -99,6 +100,71 @@ QPixmap seta(bool lAcima) {
     return p;
 }
 
+// A card: a rounded rectangle with its magnetic stripe.
+QPixmap cartao(QColor cor) {
+    QPixmap p = tela(40, 28);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(cor.darker(160), 1));
+    g.setBrush(cor);
+    g.drawRoundedRect(1, 1, 38, 26, 4, 4);
+    g.fillRect(1, 6, 38, 5, QColor(40, 40, 40));
+    g.setBrush(QColor(230, 200, 80));
+    g.drawRect(5, 15, 8, 6);
+    return p;
+}
+
+// A square with a short text, for the wallets.
+QPixmap selo(QColor cor, const char* texto) {
+    QPixmap p = tela(32, 32);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(cor);
+    g.drawRoundedRect(1, 1, 30, 30, 6, 6);
+    g.setPen(Qt::white);
+    g.setFont(fonte("Arial", 11, true));
+    g.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QString::fromLatin1(texto));
+    return p;
+}
+
+// An arrow, pointing right (`lDireita`) or left.
+QPixmap seta(bool lDireita, QColor cor) {
+    QPixmap p = tela(32, 32);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(cor);
+    QPolygon f;
+    if (lDireita)
+        f << QPoint(4, 12) << QPoint(18, 12) << QPoint(18, 4) << QPoint(29, 16) << QPoint(18, 28) << QPoint(18, 20)
+          << QPoint(4, 20);
+    else
+        f << QPoint(28, 12) << QPoint(14, 12) << QPoint(14, 4) << QPoint(3, 16) << QPoint(14, 28) << QPoint(14, 20)
+          << QPoint(28, 20);
+    g.drawPolygon(f);
+    return p;
+}
+
+// A check box, ticked or not.
+QPixmap marca(bool lMarcado) {
+    QPixmap p = tela(20, 20);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(60, 60, 60), 1));
+    g.setBrush(Qt::white);
+    g.drawRect(2, 2, 16, 16);
+    if (lMarcado) {
+        g.setPen(QPen(QColor(0, 140, 0), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath v;
+        v.moveTo(5, 10);
+        v.lineTo(9, 14);
+        v.lineTo(15, 5);
+        g.drawPath(v);
+    }
+    return p;
+}
+
 QPixmap logoPadrao() {
     QPixmap p(470, 76);
     QPainter g(&p);
@@ -114,10 +180,22 @@ QPixmap logoPadrao() {
 
 std::map<std::string, std::function<QPixmap()>>& desenhos() {
     static std::map<std::string, std::function<QPixmap()>> m{
-        {"TOUCH", touch},   {"M_EXIT", saida},
-        {"OK", ok},         {"CANCEL", cancela},
-        {"UP", [] { return seta(true); }}, {"DOWN", [] { return seta(false); }},
-        {"IMAGEMPADRAO", logoPadrao}};
+        {"TOUCH", touch},
+        {"M_EXIT", saida},
+        {"OK", ok},
+        {"CANCEL", cancela},
+        {"IMAGEMPADRAO", logoPadrao},
+        {"UP", [] { return setaVertical(true); }},
+        {"DOWN", [] { return setaVertical(false); }},
+        {"CARTAO", [] { return cartao(QColor(40, 90, 170)); }},
+        {"CARTDIG", [] { return selo(QColor(110, 60, 160), "QR"); }},
+        {"ITAU", [] { return selo(QColor(236, 112, 0), "PIX"); }},
+        {"SHIPAY", [] { return selo(QColor(0, 150, 136), "S"); }},
+        {"VOLTAR", [] { return seta(false, QColor(40, 120, 40)); }},
+        {"ANTERIOR", [] { return seta(false, QColor(40, 90, 170)); }},
+        {"PROXIMO", [] { return seta(true, QColor(40, 90, 170)); }},
+        {"MARCADO", [] { return marca(true); }},
+        {"DESMARCADO", [] { return marca(false); }}};
     return m;
 }
 

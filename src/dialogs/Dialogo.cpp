@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/gui/PonteQt.h"
+#include "src/dialogs/Pasta.h"
 #include "src/dialogs/TempoTransacao.h"
 
 namespace kel::dialogos {
@@ -23,6 +24,47 @@ bool ehDescendente(const QWidget* w, const QWidget* ancestral) {
 
 }  // namespace
 
+void constroiControles(QWidget* pai, const ModeloDialogo& m) {
+    for (const ControleModelo& c : m.controles) {
+        QWidget* w = nullptr;
+        switch (c.tipo) {
+            case TipoControle::Texto: {
+                auto* t = new Texto(pai);
+                t->setTexto(c.texto);
+                t->setAlignment(alinhamentoQt(c.alinhamento));
+                t->setWordWrap(true);
+                w = t;
+                break;
+            }
+            case TipoControle::Grupo: w = new QGroupBox(linhasQt(c.texto), pai); break;
+            case TipoControle::Botao: {
+                auto* b = new Botao(pai);
+                b->setTexto(c.texto);
+                if (!c.bitmap.empty()) b->setBitmap(c.bitmap, c.textoAoLado);
+                w = b;
+                break;
+            }
+            case TipoControle::Entrada: {
+                auto* e = new Entrada(pai);
+                e->setText(linhasQt(c.texto));
+                e->setAlignment(alinhamentoQt(c.alinhamento));
+                w = e;
+                break;
+            }
+            case TipoControle::Grade: w = new Grade(pai); break;
+            case TipoControle::Imagem: w = new Imagem(pai); break;
+            case TipoControle::Pasta: w = new Pasta(pai); break;
+        }
+        w->setObjectName(QString::number(c.id));
+        w->setProperty("kelId", c.id);
+        w->setGeometry(c.x, c.y, c.w, c.h);
+    }
+}
+
+QWidget* controleDe(const QWidget* dono, int nId) {
+    return dono->findChild<QWidget*>(QString::number(nId), Qt::FindDirectChildrenOnly);
+}
+
 Dialogo::Dialogo(const std::string& cModelo, QWidget* pai) : QDialog(pai), nome_(cModelo) {
     const ModeloDialogo* m = modelo(cModelo);
     if (!m) throw std::runtime_error("modelo de diálogo desconhecido: " + cModelo);
@@ -30,39 +72,7 @@ Dialogo::Dialogo(const std::string& cModelo, QWidget* pai) : QDialog(pai), nome_
     setWindowTitle(gui::paraQt(m->titulo));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(m->largura, m->altura);
-    for (const ControleModelo& c : m->controles) {
-        QWidget* w = nullptr;
-        switch (c.tipo) {
-            case TipoControle::Texto: {
-                auto* t = new Texto(this);
-                t->setTexto(c.texto);
-                t->setAlignment(alinhamentoQt(c.alinhamento));
-                t->setWordWrap(true);
-                w = t;
-                break;
-            }
-            case TipoControle::Grupo: w = new QGroupBox(linhasQt(c.texto), this); break;
-            case TipoControle::Botao: {
-                auto* b = new Botao(this);
-                b->setTexto(c.texto);
-                if (!c.bitmap.empty()) b->setBitmap(c.bitmap, c.textoAoLado);
-                w = b;
-                break;
-            }
-            case TipoControle::Entrada: {
-                auto* e = new Entrada(this);
-                e->setText(linhasQt(c.texto));
-                e->setAlignment(alinhamentoQt(c.alinhamento));
-                w = e;
-                break;
-            }
-            case TipoControle::Grade: w = new Grade(this); break;
-            case TipoControle::Imagem: w = new Imagem(this); break;
-        }
-        w->setObjectName(QString::number(c.id));
-        w->setProperty("kelId", c.id);
-        w->setGeometry(c.x, c.y, c.w, c.h);
-    }
+    constroiControles(this, *m);
 }
 
 void Dialogo::setTitulo(const std::string& cTitulo) { setWindowTitle(gui::paraQt(cTitulo)); }
@@ -72,25 +82,15 @@ void Dialogo::setFonte(const QFont& f) {
     for (QWidget* w : findChildren<QWidget*>()) w->setFont(f);
 }
 
-QWidget* Dialogo::controle(int nId) const {
-    return findChild<QWidget*>(QString::number(nId), Qt::FindDirectChildrenOnly);
-}
+QWidget* Dialogo::controle(int nId) const { return controleDe(this, nId); }
 
-namespace {
-template <class T>
-T* deTipo(const Dialogo* d, int nId) {
-    auto* t = dynamic_cast<T*>(d->controle(nId));
-    if (!t) throw std::runtime_error("controle " + std::to_string(nId) + " ausente em " + d->nomeModelo());
-    return t;
-}
-}  // namespace
-
-Texto* Dialogo::texto(int nId) const { return deTipo<Texto>(this, nId); }
-Botao* Dialogo::botao(int nId) const { return deTipo<Botao>(this, nId); }
-Entrada* Dialogo::entrada(int nId) const { return deTipo<Entrada>(this, nId); }
-Grade* Dialogo::grade(int nId) const { return deTipo<Grade>(this, nId); }
-Imagem* Dialogo::imagem(int nId) const { return deTipo<Imagem>(this, nId); }
-QGroupBox* Dialogo::grupo(int nId) const { return deTipo<QGroupBox>(this, nId); }
+Texto* Dialogo::texto(int nId) const { return controleDe<Texto>(this, nId, nome_); }
+Botao* Dialogo::botao(int nId) const { return controleDe<Botao>(this, nId, nome_); }
+Entrada* Dialogo::entrada(int nId) const { return controleDe<Entrada>(this, nId, nome_); }
+Grade* Dialogo::grade(int nId) const { return controleDe<Grade>(this, nId, nome_); }
+Imagem* Dialogo::imagem(int nId) const { return controleDe<Imagem>(this, nId, nome_); }
+QGroupBox* Dialogo::grupo(int nId) const { return controleDe<QGroupBox>(this, nId, nome_); }
+Pasta* Dialogo::pasta(int nId) const { return controleDe<Pasta>(this, nId, nome_); }
 
 int Dialogo::executa(bool lCentrado) {
     if (lCentrado) {

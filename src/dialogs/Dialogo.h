@@ -6,12 +6,28 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "src/dialogs/Controles.h"
 #include "src/dialogs/Grade.h"
 
 namespace kel::dialogos {
+
+class Pasta;
+
+// The controls of a template built on `pai` (a dialog, or a page of a tab control), each
+// named after its id.
+void constroiControles(QWidget* pai, const ModeloDialogo& m);
+// The control with that id among the direct children of `dono` (nullptr when absent); the
+// typed form throws when it is absent or of another kind.
+QWidget* controleDe(const QWidget* dono, int nId);
+template <class T>
+T* controleDe(const QWidget* dono, int nId, const std::string& cModelo) {
+    auto* t = dynamic_cast<T*>(controleDe(dono, nId));
+    if (!t) throw std::runtime_error("controle " + std::to_string(nId) + " ausente em " + cModelo);
+    return t;
+}
 
 // Controls keep the template's ids (objectName is the number). Keys: the focused control's
 // handler first, then the dialog's. Esc does not close it (the program-wide rule); the
@@ -32,6 +48,7 @@ public:
     Grade* grade(int nId) const;
     Imagem* imagem(int nId) const;
     QGroupBox* grupo(int nId) const;
+    Pasta* pasta(int nId) const;
 
     // Runs modal; centred unless told otherwise, topmost when shown. The exec() result.
     int executa(bool lCentrado = true);

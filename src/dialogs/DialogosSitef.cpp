@@ -35,5 +35,8 @@ DialogosSitef& dialogosSitef() { return *instalados(); }
 void instalaDialogosSitef(std::shared_ptr<DialogosSitef> d) {
     instalados() = d ? std::move(d) : std::make_shared<SemOperador>();
 }
+Restaura trocaDialogosSitef(std::shared_ptr<DialogosSitef> d) {
+    return troca(instalados(), d ? std::move(d) : std::make_shared<SemOperador>());
+}
 
 }  // namespace kel

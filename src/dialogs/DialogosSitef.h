@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "src/common/Restaura.h"
+
 namespace kel {
 
 // One row of a menu: the option number the library gave and the text shown.
@@ -40,5 +42,7 @@ public:
 // The installed implementation; nullptr puts back the one without an operator.
 DialogosSitef& dialogosSitef();
 void instalaDialogosSitef(std::shared_ptr<DialogosSitef> d);
+// The same for a scope: what was installed comes back when the guard ends.
+Restaura trocaDialogosSitef(std::shared_ptr<DialogosSitef> d);
 
 }  // namespace kel

@@ -3,19 +3,39 @@
 #include <QAbstractTableModel>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <cstdio>
 
 #include "platform/gui/PonteQt.h"
 #include "src/common/Util.h"
+#include "src/dialogs/Bitmaps.h"
 
 namespace kel::dialogos {
 
 namespace {
 
+// The editor of a numeric cell: an entry field over its own number, read with the
+// column's picture like every entry field.
+class EditorCelula : public Entrada {
+public:
+    EditorCelula(QWidget* pai, const std::string& cPicture) : Entrada(pai) { liga(&valor, cPicture); }
+    double valor = 0;
+
+protected:
+    // Enter belongs to the grid, which closes the cell; the field must not move the focus on.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            e->accept();
+            return;
+        }
+        Entrada::keyPressEvent(e);
+    }
+};
+
 // Paints each cell with the grid's own colours: the standard block, or the selection's,
-// which depends on whether the grid has the focus.
+// which depends on whether the grid has the focus; edits the editable ones.
 class PintorGrade : public QStyledItemDelegate {
 public:
     explicit PintorGrade(Grade* g) : QStyledItemDelegate(g), g_(g) {}
@@ -23,11 +43,33 @@ public:
         const Cores c = g_->coresDaCelula(i.row() + 1, opt.state & QStyle::State_Selected);
         p->save();
         p->fillRect(opt.rect, c.second.qt());
-        p->setPen(c.first.qt());
-        p->setFont(opt.font);
-        const auto al = Qt::Alignment(i.data(Qt::TextAlignmentRole).toInt());
-        p->drawText(opt.rect.adjusted(3, 0, -3, 0), al, i.data(Qt::DisplayRole).toString());
+        const Grade::Coluna& col = g_->coluna(i.column() + 1);
+        if (col.bitmap) {
+            const QPixmap b = bitmap(col.bitmap(i.row() + 1));
+            if (!b.isNull()) {
+                const QSize t = b.size().scaled(opt.rect.size(), Qt::KeepAspectRatio).boundedTo(b.size());
+                p->drawPixmap(QRect(opt.rect.center() - QPoint(t.width() / 2, t.height() / 2), t), b);
+            }
+        } else {
+            p->setPen(c.first.qt());
+            p->setFont(opt.font);
+            const auto al = Qt::Alignment(i.data(Qt::TextAlignmentRole).toInt());
+            p->drawText(opt.rect.adjusted(3, 0, -3, 0), al, i.data(Qt::DisplayRole).toString());
+        }
         p->restore();
+    }
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex& i) const override {
+        auto* e = new EditorCelula(pai, g_->coluna(i.column() + 1).picture);
+        e->setFont(g_->font());
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& i) const override {
+        auto* e = static_cast<EditorCelula*>(editor);
+        e->valor = i.data(Qt::EditRole).toDouble();
+        e->atualiza();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& i) const override {
+        m->setData(i, static_cast<EditorCelula*>(editor)->valor, Qt::EditRole);
     }
 
 private:
@@ -45,6 +87,10 @@ public:
         if (!i.isValid()) return {};
         const int linha = i.row() + 1, col = i.column() + 1;
         switch (papel) {
+            case Qt::EditRole: {
+                const auto& d = g_->coluna(col).dado;
+                return d ? d(linha).numero() : 0.0;
+            }
             case Qt::DisplayRole: return gui::paraQt(g_->textoCelula(linha, col));
             case Qt::TextAlignmentRole: return int(alinhamentoQt(g_->coluna(col).alinhamentoDado));
             case Qt::ForegroundRole: return g_->coresDaLinha(linha).first.qt();
@@ -57,6 +103,17 @@ public:
         if (papel == Qt::DisplayRole) return gui::paraQt(g_->coluna(s + 1).cabecalho);
         if (papel == Qt::TextAlignmentRole) return int(alinhamentoQt(g_->coluna(s + 1).alinhamentoCabecalho));
         return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(i);
+        if (i.isValid() && g_->coluna(i.column() + 1).aoEditar) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& i, const QVariant& v, int papel) override {
+        if (!i.isValid() || papel != Qt::EditRole) return false;
+        if (!g_->coluna(i.column() + 1).aoEditar) return false;
+        g_->editado_ = Grade::Edicao{i.row() + 1, i.column() + 1, v.toDouble()};
+        return true;
     }
     void recarrega() {
         beginResetModel();
@@ -167,6 +224,46 @@ void Grade::setLinhaAtual(int nLinha) {
 
 void Grade::desce() {
     if (linhaAtual() < nLinhas()) setLinhaAtual(linhaAtual() + 1);
+}
+
+int Grade::colunaAtual() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : 0;
+}
+
+void Grade::setCelulaAtual(int nLinha, int nColuna) {
+    if (nLinha < 1 || nLinha > nLinhas() || nColuna < 1 || nColuna > nColunas()) return;
+    const QModelIndex i = modelo_->index(nLinha - 1, nColuna - 1);
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                             (selectionBehavior() == SelectRows ? QItemSelectionModel::Rows
+                                                                                : QItemSelectionModel::NoUpdate));
+    scrollTo(i);
+}
+
+void Grade::setDigitacaoEdita(bool lEdita) {
+    setEditTriggers(lEdita ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                 QAbstractItemView::EditKeyPressed
+                           : QAbstractItemView::NoEditTriggers);
+}
+
+// The column hears of the edit once the editor is gone, and the cursor moves as it says,
+// not by the editor's own hint.
+void Grade::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint) {
+    // the cell had the window's focus: it comes back to the grid, even when the window is
+    // not the active one just then (a box was open over it)
+    const bool foco = editor && window()->focusWidget() == editor;
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (foco) setFocus();
+    if (!editado_) return;
+    const Edicao e = *editado_;
+    editado_.reset();
+    const auto editar = coluna(e.nColuna).aoEditar;
+    const AposEdicao r = editar ? editar(e.nLinha, e.nValor) : AposEdicao::Recusa;
+    if (r == AposEdicao::Recusa) return;
+    atualiza();
+    if (r == AposEdicao::Direita) setCelulaAtual(e.nLinha, e.nColuna < nColunas() ? e.nColuna + 1 : e.nColuna);
+    if (r == AposEdicao::Abaixo) setCelulaAtual(e.nLinha < nLinhas() ? e.nLinha + 1 : e.nLinha, e.nColuna);
+    if (r == AposEdicao::Fica) setCelulaAtual(e.nLinha, e.nColuna);
 }
 
 Cores Grade::coresDaLinha(int nLinha) const {

@@ -1,10 +1,12 @@
 // The grid over an array (a list of rows) and the helpers that give it the program's look:
-// the standard set-up, the zebra colours and the marking of rows (Qt side).
+// the standard set-up, the zebra colours and the marking of rows (Qt side). Cells may show a
+// bitmap instead of their text, and numeric cells may be edited in place.
 // Thread: GUI thread only. Failure: none reported; rows and columns out of range read as
 // empty, and the helpers do nothing on a null grid.
 #pragma once
 #include <QTableView>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ namespace kel::dialogos {
 class ModeloGrade;
 class RodapeGrade;
 
+// What follows a cell's edit: refused (the cell keeps its value), or taken with the cursor
+// staying, going one column right or one row down.
+enum class AposEdicao { Recusa, Fica, Direita, Abaixo };
+
 // Rows are 1-based as the screens count them.
 class Grade : public QTableView {
 public:
@@ -27,8 +33,13 @@ public:
         int largura = 100;
         Alinhamento alinhamentoCabecalho = Alinhamento::Esquerda;
         Alinhamento alinhamentoDado = Alinhamento::Esquerda;
-        std::string picture;  // numbers: Transform picture
+        std::string picture;  // numbers: Transform picture (also how a typed number is read)
         std::string rodape;
+        // A picture in the cell instead of its text: the bitmap's name for the row ("" none).
+        std::function<std::string(int nLinha)> bitmap;
+        // Editable cells: the number typed for the row, once its editor has closed (so that
+        // it may show a box); the answer says whether it was taken.
+        std::function<AposEdicao(int nLinha, double nValor)> aoEditar;
     };
 
     explicit Grade(QWidget* pai = nullptr);
@@ -43,10 +54,15 @@ public:
     Coluna& adicionaColuna(Coluna c);
     int nColunas() const { return static_cast<int>(colunas_.size()); }
     const Coluna& coluna(int n) const { return colunas_.at(n - 1); }
+    Coluna& coluna(int n) { return colunas_.at(n - 1); }
     void atualiza();
     int linhaAtual() const;  // 0 when empty
     void setLinhaAtual(int nLinha);
     void desce();
+    int colunaAtual() const;  // 0 when empty
+    void setCelulaAtual(int nLinha, int nColuna);
+    // Typing into an editable cell starts its edit (so do F2 and a double click).
+    void setDigitacaoEdita(bool lEdita);
     // The row being coloured: what colour blocks read (1-based).
     int linhaPintada() const { return linhaPintada_; }
     Cores coresDaLinha(int nLinha) const;  // standard colours of a row
@@ -72,6 +88,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class ModeloGrade;
@@ -84,6 +101,11 @@ private:
     mutable int linhaPintada_ = 0;
     bool mostraZeros_ = false;
     int alturaLinha_ = 0;
+    struct Edicao {
+        int nLinha = 0, nColuna = 0;
+        double nValor = 0;
+    };
+    std::optional<Edicao> editado_;  // typed into the editor being closed
 };
 
 }  // namespace kel::dialogos

@@ -133,6 +133,57 @@ std::map<std::string, ModeloDialogo> iniciais() {
                                 botao(4010, 162, 54, 80, 40, "&Sair"),
                                 botao(4011, 162, 100, 80, 42, "&OK"),
                             }};
+    // The payment-method menu: option cells two a row (6001 and 6002, 6003 and 6004, ...)
+    // above the full-width exit 6000, all in the group box; the operator line below it.
+    m["SELECIONAFORMAPAGTO"] = {"SELECIONAFORMAPAGTO", "Zurivudovud EDO -- PAGAMENTO", 500, 514,
+                                {
+                                    c(4002, T::Grupo, 8, 88, 484, 356),
+                                    c(4014, T::Imagem, 8, 8, 484, 76),
+                                    botao(6001, 20, 104, 226, 90, "", "CARTAO"),
+                                    botao(6002, 254, 104, 226, 90, "", "CARTAO"),
+                                    botao(6003, 20, 200, 226, 90, "", "CARTAO"),
+                                    botao(6004, 254, 200, 226, 90, "", "CARTAO"),
+                                    botao(6005, 20, 296, 226, 90, "", "CARTAO"),
+                                    botao(6006, 254, 296, 226, 90, "", "CARTAO"),
+                                    botao(6000, 20, 392, 460, 44, "ENCERRAR -- [F11]", "M_EXIT", true),
+                                    c(5001, T::Texto, 8, 450, 484, 56, "", A::Centro),
+                                }};
+    m["SELECIONAVISTAPRAZO"] = {"SELECIONAVISTAPRAZO", "Zurivudovud EDO -- PAGAMENTO", 500, 364,
+                                {
+                                    c(4002, T::Grupo, 8, 88, 484, 206),
+                                    c(4014, T::Imagem, 8, 8, 484, 76),
+                                    botao(6001, 20, 104, 226, 90, "", "CARTAO"),
+                                    botao(6002, 254, 104, 226, 90, "", "CARTAO"),
+                                    botao(6004, 20, 200, 226, 86, "", "VOLTAR"),
+                                    botao(6003, 254, 200, 226, 86, "", "M_EXIT"),
+                                    c(5001, T::Texto, 8, 300, 484, 56, "", A::Centro),
+                                }};
+    m["SELECIONADEBITOCREDITO"] = {"SELECIONADEBITOCREDITO", "Zurivudovud EDO -- PAGAMENTO", 500, 324,
+                                   {
+                                       c(4002, T::Grupo, 8, 88, 484, 166),
+                                       c(4014, T::Imagem, 8, 8, 484, 76),
+                                       botao(6001, 20, 104, 226, 90, "", "CARTAO"),
+                                       botao(6002, 254, 104, 226, 90, "", "CARTAO"),
+                                       botao(6003, 20, 202, 460, 44, "&ENCERRAR -- [F11]", "M_EXIT", true),
+                                       c(5001, T::Texto, 8, 260, 484, 56, "", A::Centro),
+                                   }};
+    // The ValeCard product selection: a tab control whose two pages each hold a grid and
+    // three buttons.
+    m["FOLDERPRODUTOS"] = {"FOLDERPRODUTOS", "", 640, 470, {c(600, T::Pasta, 8, 8, 624, 454)}};
+    m["SELECAOPRODUTOS1"] = {"SELECAOPRODUTOS1", "", 616, 420,
+                             {
+                                 c(101, T::Grade, 6, 6, 604, 340),
+                                 botao(4001, 6, 354, 196, 56, "[ESPAÇO]\r\nMarca/Desmarca", "MARCADO", true),
+                                 botao(4002, 210, 354, 196, 56, "[F12]\r\nInformar Valores", "PROXIMO", true),
+                                 botao(4003, 414, 354, 196, 56, "[F11]\r\nCancelar Venda", "CANCEL", true),
+                             }};
+    m["SELECAOPRODUTOS2"] = {"SELECAOPRODUTOS2", "", 616, 420,
+                             {
+                                 c(101, T::Grade, 6, 6, 604, 340),
+                                 botao(4001, 6, 354, 196, 56, "[F12]\r\nRetornar Seleção", "ANTERIOR", true),
+                                 botao(4002, 210, 354, 196, 56, "[F3]\r\nConfirmar Produtos", "MARCADO", true),
+                                 botao(4003, 414, 354, 196, 56, "[F11]\r\nCancelar Venda", "CANCEL", true),
+                             }};
     return m;
 }
 

@@ -8,7 +8,7 @@
 
 namespace kel::dialogos {
 
-enum class TipoControle { Texto, Grupo, Botao, Entrada, Grade, Imagem };
+enum class TipoControle { Texto, Grupo, Botao, Entrada, Grade, Imagem, Pasta };  // Pasta: a tab control
 enum class Alinhamento { Esquerda, Centro, Direita };
 
 struct ControleModelo {

@@ -44,11 +44,25 @@ public:
     }
 };
 
+class DialogosPagamentoQt : public DialogosPagamento {
+public:
+    int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas) override {
+        return dialogos::qt::menuPagamento(aEntradas);
+    }
+    EscolhaPrazo aVistaOuPrazo(bool lCredito) override { return dialogos::qt::aVistaOuPrazo(lCredito); }
+    int debitoOuCredito() override { return dialogos::qt::debitoOuCredito(); }
+    ProdutosSelecionados selecionaProdutos(const std::string& cCartao, const std::string& cValorTela,
+                                           const Lista& aProdutos) override {
+        return dialogos::qt::selecionaProdutos(cCartao, cValorTela, aProdutos);
+    }
+};
+
 }  // namespace
 
 void instalaOperadorQt() {
     instalaDialogos(std::make_shared<DialogosQt>());
     instalaDialogosScope(std::make_shared<DialogosScopeQt>());
+    instalaDialogosPagamento(std::make_shared<DialogosPagamentoQt>());
     instalaTelaFluxo(dialogos::qt::abreTelaFluxo);
     instalaDialogosSitef(std::make_shared<DialogosSitefQt>());
     instalaTelaSitef(dialogos::qt::abreTelaSitef);
@@ -58,7 +72,10 @@ Restaura trocaOperadorQt() {
     auto antes = std::make_shared<std::vector<Restaura>>();
     antes->push_back(trocaDialogos(std::make_shared<DialogosQt>()));
     antes->push_back(trocaDialogosScope(std::make_shared<DialogosScopeQt>()));
+    antes->push_back(trocaDialogosPagamento(std::make_shared<DialogosPagamentoQt>()));
     antes->push_back(trocaTelaFluxo(dialogos::qt::abreTelaFluxo));
+    antes->push_back(trocaDialogosSitef(std::make_shared<DialogosSitefQt>()));
+    antes->push_back(trocaTelaSitef(dialogos::qt::abreTelaSitef));
     return Restaura([antes] {
         while (!antes->empty()) antes->pop_back();
     });

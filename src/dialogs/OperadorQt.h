@@ -1,6 +1,6 @@
 // The Qt implementations of the operator's plain interfaces (src/dialogs/Dialogos.h,
-// src/dialogs/DialogosScope.h, src/dialogs/TelaFluxo.h, src/dialogs/DialogosSitef.h,
-// src/dialogs/TelaSitef.h) and the one call that installs them,
+// src/dialogs/DialogosScope.h, src/dialogs/DialogosPagamento.h, src/dialogs/TelaFluxo.h,
+// src/dialogs/DialogosSitef.h, src/dialogs/TelaSitef.h) and the one call that installs them,
 // made by the program's wiring (src/app/Ligacoes.cpp) and by tests of the Qt screens.
 // Thread: GUI thread only, with a kel::gui::Aplicacao alive. Failure: as the plain interfaces
 // say; leaving a dialog is an answer.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/dialogs/DialogosPagamento.h"
 #include "src/dialogs/DialogosScope.h"
 #include "src/dialogs/DialogosSitef.h"
 #include "src/dialogs/TelaFluxo.h"
@@ -17,8 +18,8 @@
 
 namespace kel {
 
-// Installs the Qt dialogs, the Scope dialogs, the transaction-flow screen, the SiTef screen
-// and its boxes.
+// Installs the Qt dialogs, the Scope dialogs, the payment dialogs, the transaction-flow
+// screen, the SiTef screen and its boxes.
 void instalaOperadorQt();
 // The same for a scope (tests of the Qt screens): what was installed comes back when the
 // guard ends.
@@ -39,6 +40,14 @@ void executaComAviso(const std::vector<std::string>& aMensagens, const std::func
 bool tentarNovamente(const std::string& cTexto);
 EscolhaBandeira escolheBandeira(const std::vector<std::pair<int, std::string>>& aBandeiras);
 int menuCarteiras(const std::vector<std::string>& aItens);
+
+// Behind src/dialogs/DialogosPagamento.h: the templates "SELECIONAFORMAPAGTO",
+// "SELECIONAVISTAPRAZO", "SELECIONADEBITOCREDITO" and "FOLDERPRODUTOS".
+int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas);
+EscolhaPrazo aVistaOuPrazo(bool lCredito);
+int debitoOuCredito();
+ProdutosSelecionados selecionaProdutos(const std::string& cCartao, const std::string& cValorTela,
+                                       const Lista& aProdutos);
 
 // The transaction screen from "TELAFLUXOSCOPE" ("TELAFLUXOSCOPE2" for a two-line line 1).
 std::unique_ptr<TelaFluxo> abreTelaFluxo(const AberturaTelaFluxo& a);

@@ -33,5 +33,6 @@ std::unique_ptr<TelaSitef> abreTelaSitef(const AberturaTelaSitef& a) {
 }
 
 void instalaTelaSitef(FabricaTelaSitef f) { fabrica() = std::move(f); }
+Restaura trocaTelaSitef(FabricaTelaSitef f) { return troca(fabrica(), std::move(f)); }
 
 }  // namespace kel

@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "src/common/Restaura.h"
+
 namespace kel {
 
 struct AberturaTelaSitef {
@@ -68,5 +70,7 @@ using FabricaTelaSitef = std::function<std::unique_ptr<TelaSitef>(const Abertura
 std::unique_ptr<TelaSitef> abreTelaSitef(const AberturaTelaSitef& a);
 // The factory behind abreTelaSitef; empty puts back the screen without an operator.
 void instalaTelaSitef(FabricaTelaSitef f);
+// The same for a scope: the factory there before comes back when the guard ends.
+Restaura trocaTelaSitef(FabricaTelaSitef f);
 
 }  // namespace kel

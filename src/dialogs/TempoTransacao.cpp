@@ -11,6 +11,11 @@ std::function<void()>& acaoTempo() {
     return a;
 }
 
+unsigned& contaDisparos() {
+    static unsigned n = 0;
+    return n;
+}
+
 std::function<void()>& paraTimer() {
     static std::function<void()> f;
     return f;
@@ -21,6 +26,7 @@ std::function<void()>& paraTimer() {
 void SETACAOTEMPOTERMINARTRANSACAO(std::function<void()> bAcao) { acaoTempo() = std::move(bAcao); }
 
 void EXECUTAQUANDOTERMINATEMPOTERMINARTRANSACAO() {
+    ++contaDisparos();
     if (paraTimer()) paraTimer()();
     // taken out before it runs: a dialog that the action leads to may register its own
     std::function<void()> acao = std::move(acaoTempo());
@@ -29,6 +35,7 @@ void EXECUTAQUANDOTERMINATEMPOTERMINARTRANSACAO() {
 }
 
 namespace tempo {
+unsigned disparos() { return contaDisparos(); }
 void setParaTimer(std::function<void()> f) { paraTimer() = std::move(f); }
 Restaura trocaParaTimer(std::function<void()> f) { return troca(paraTimer(), std::move(f)); }
 }  // namespace tempo

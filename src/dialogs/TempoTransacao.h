@@ -19,6 +19,10 @@ void SETACAOTEMPOTERMINARTRANSACAO(std::function<void()> bAcao = {});
 void EXECUTAQUANDOTERMINATEMPOTERMINARTRANSACAO();
 
 namespace tempo {
+// How many times the time-out has fired in this process. It fires at most once a request
+// and closes the dialog open then: a caller that reads it before and after a dialog knows
+// whether the time-out closed it, and that nothing will close a dialog it opens next.
+unsigned disparos();
 // How the time-out stops its timer; the shell's timers install it. Empty: nothing to stop.
 void setParaTimer(std::function<void()> f);
 Restaura trocaParaTimer(std::function<void()> f);

@@ -1,6 +1,7 @@
 // The program's wiring: what the back-ends reach without linking the shell or Qt (the tray
 // icon, the operator's dialogs and the flow screen) is the shell's and Qt's once
-// LIGASUBSISTEMAS has run, as in MAIN.
+// LIGASUBSISTEMAS has run, as in MAIN; so are the sale's payment menu, the bill payment's
+// brand table and the flow's product selection.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,10 +12,14 @@
 #include "src/app/ZurivudovudEdo.h"
 #include "src/dialogs/ControlesTeste.h"
 #include "src/dialogs/Dialogos.h"
+#include "src/dialogs/DialogosPagamento.h"
 #include "src/dialogs/DialogosScope.h"
 #include "src/dialogs/TelaFluxo.h"
 #include "src/pdv/ComunicacaoPdv.h"
+#include "src/pdv/VendaPdv.h"
 #include "src/scope/ConexaoScope.h"
+#include "src/scope/FluxoScope.h"
+#include "src/scope/IniciaScope.h"
 #include "src/scope/ShellScope.h"
 #include "support/AplicacaoTeste.h"
 #include "support/PastaPrograma.h"
@@ -37,6 +42,10 @@ protected:
         voltas += trocaDialogos(nullptr);
         voltas += trocaDialogosScope(nullptr);
         voltas += trocaTelaFluxo(nullptr);
+        voltas += trocaDialogosPagamento(nullptr);
+        voltas += guarda(ganchosVenda());
+        voltas += guarda(ganchosIniciaScope());
+        voltas += guarda(ganchosFluxoScope());
         LIGASUBSISTEMAS();
     }
     void TearDown() override {
@@ -72,6 +81,40 @@ TEST_F(Ligacoes, BackEndChegaATrayEAoOperadorQt) {
     r.espera(gui::dialogo("Selecione o valor", [](QWidget* w) { dialogos::teste::teclaNaJanela(w, '2'); }));
     EXPECT_TRUE(MENSAGEMTENTARNOVAMENTE("TRANSACAO NEGADA"));
     EXPECT_EQ(SELECIONA("Selecione o valor", "Valores", {"10,00", "20,00"}), 2);
+    confere(r);
+}
+
+TEST_F(Ligacoes, VendaSemTipoAbreOMenuQt) {
+    ASSERT_TRUE(ganchosVenda().selecionaFormaDePagamento);
+    gui::Roteiro r;
+    r.espera(gui::dialogo("Zurivudovud EDO -- PAGAMENTO", [](QWidget* w) {
+        EXPECT_EQ(w->objectName().toStdString(), "SELECIONAFORMAPAGTO");
+        dialogos::teste::teclaNaJanela(w, '2');
+    }));
+    r.espera(gui::dialogo("Zurivudovud EDO -- PAGAMENTO", [](QWidget* w) {
+        EXPECT_EQ(w->objectName().toStdString(), "SELECIONAVISTAPRAZO");
+        dialogos::teste::teclaNaJanela(w, '1');
+    }));
+    EXPECT_EQ(ganchosVenda().selecionaFormaDePagamento(std::nullopt), 10);
+    confere(r);
+
+    ASSERT_TRUE(ganchosVenda().selecionaOutrosCartoes);
+    r.espera(gui::dialogo("Selecione o cartão", [](QWidget* w) { dialogos::teste::teclaNaJanela(w, '2'); }));
+    EXPECT_EQ(ganchosVenda().selecionaOutrosCartoes({{"MaxiFrota", false}, {"ValeCard", true}, {"TicketCar", false}},
+                                                    "Outros Cartões de Voucher"),
+              20);
+    confere(r);
+}
+
+TEST_F(Ligacoes, BandeirasEProdutosDoFluxo) {
+    ASSERT_TRUE(ganchosIniciaScope().tabelaBandeiras);
+    const std::vector<Bandeira> b = ganchosIniciaScope().tabelaBandeiras();
+    ASSERT_EQ(b.size(), 283u);
+    EXPECT_EQ(b[1], (Bandeira{1, "Visa" + std::string(39, ' ')}));
+    ASSERT_TRUE(ganchosFluxoScope().selecionaProdutos);
+    gui::Roteiro r;
+    r.espera(gui::caixa("MAXIFROTA", "Não há Produtos definidos para este tipo de Cartão!"));
+    EXPECT_EQ(ganchosFluxoScope().selecionaProdutos("MAXIFROTA", "R$ 10,00"), "");
     confere(r);
 }
 

@@ -1,6 +1,7 @@
 // A recorded operator for the back-ends' state machines, without Qt: the transaction-flow
-// screen (src/dialogs/TelaFluxo.h), the modal dialogs (src/dialogs/Dialogos.h) and the Scope
-// dialogs (src/dialogs/DialogosScope.h), installed for the life of the object.
+// screen (src/dialogs/TelaFluxo.h), the modal dialogs (src/dialogs/Dialogos.h), the Scope
+// dialogs (src/dialogs/DialogosScope.h) and the payment dialogs
+// (src/dialogs/DialogosPagamento.h), installed for the life of the object.
 //
 // It records what the operator is shown (vistos()) and acts from a script given per test, in
 // order. A screen step waits for something on the open screen (a data request, the QR panel,
@@ -27,6 +28,7 @@
 #include "src/common/Texto.h"
 #include "src/common/Util.h"
 #include "src/dialogs/Dialogos.h"
+#include "src/dialogs/DialogosPagamento.h"
 #include "src/dialogs/DialogosScope.h"
 #include "src/dialogs/TelaFluxo.h"
 #include "src/dialogs/TempoTransacao.h"
@@ -44,16 +46,21 @@ struct PassoOperador {
         // modal dialogs, by the name of their call
         PEGAVALOR, SELECIONA, MOSTRASALDO, ACESSOVALIDO,
         MENSAGEMTENTARNOVAMENTE, SELECIONOUBANDEIRA, MENUCARTEIRASDIGITAIS,
+        MENUPAGAMENTO, AVISTAOUPRAZO, DEBITOCREDITO, SELECIONAPRODUTOS,
     };
     Tipo tipo = Tipo::Linha;
     std::string texto;  // screen steps: in line 1 or 2; dialogs: in the title (empty: any)
     std::function<void(OperadorGravado&)> faz;  // screen steps: what the operator does
-    double numero = 0;  // dialogs: the position or item chosen, 1 for "Sim" / true, the amount
+    // dialogs: the position or item chosen (the payment menu: the button's number), 1 for
+    // "Sim" / true, the amount, 1 debit / 2 credit
+    double numero = 0;
     BotaoBandeira botao = BotaoBandeira::Sair;  // the brand list's button
+    EscolhaPrazo prazo = EscolhaPrazo::Encerra;  // the cash-or-instalments button
+    ProdutosSelecionados produtos{};             // the products confirmed
     bool porTempo = false;  // dialogs: the transaction time-out closes it while it is open
 };
 
-class OperadorGravado : public Dialogos, public DialogosScope {
+class OperadorGravado : public Dialogos, public DialogosScope, public DialogosPagamento {
 public:
     explicit OperadorGravado(int limite = 1000) : limite_(limite) {}
 
@@ -62,6 +69,7 @@ public:
         auto op = std::make_shared<OperadorGravado>(limite);
         voltas += trocaDialogos(op);
         voltas += trocaDialogosScope(op);
+        voltas += trocaDialogosPagamento(op);
         OperadorGravado* p = op.get();
         voltas += trocaTelaFluxo([p](const AberturaTelaFluxo& a) { return p->abre(a); });
         return op;
@@ -98,6 +106,19 @@ public:
         p.tipo = PassoOperador::Tipo::SELECIONOUBANDEIRA;
         p.botao = botao;
         p.numero = nLinha;
+        return espera(std::move(p));
+    }
+    OperadorGravado& escolhePrazo(bool lCredito, EscolhaPrazo prazo) {
+        PassoOperador p;
+        p.tipo = PassoOperador::Tipo::AVISTAOUPRAZO;
+        p.texto = lCredito ? "CREDITO" : "DEBITO";
+        p.prazo = prazo;
+        return espera(std::move(p));
+    }
+    OperadorGravado& confirmaProdutos(ProdutosSelecionados produtos) {
+        PassoOperador p;
+        p.tipo = PassoOperador::Tipo::SELECIONAPRODUTOS;
+        p.produtos = std::move(produtos);
         return espera(std::move(p));
     }
     // The transaction time-out closes the next dialog of that kind while it is open.
@@ -216,6 +237,30 @@ public:
     int menuCarteiras(const std::vector<std::string>& aItens) override {
         return static_cast<int>(
             dialogo(PassoOperador::Tipo::MENUCARTEIRASDIGITAIS, "MENUCARTEIRASDIGITAIS|" + junta(aItens), "").numero);
+    }
+
+    int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas) override {
+        std::vector<std::string> itens;
+        for (const auto& e : aEntradas) itens.push_back(std::to_string(e.nCodigo) + " " + e.cRotulo);
+        const int n = static_cast<int>(dialogo(PassoOperador::Tipo::MENUPAGAMENTO, "MENUPAGAMENTO|" + junta(itens), "").numero);
+        EXPECT_LE(n, static_cast<int>(aEntradas.size())) << "a button the menu does not have";
+        return n >= 1 && n <= static_cast<int>(aEntradas.size()) ? aEntradas[static_cast<std::size_t>(n - 1)].nCodigo : 0;
+    }
+    EscolhaPrazo aVistaOuPrazo(bool lCredito) override {
+        const std::string tipo = lCredito ? "CREDITO" : "DEBITO";
+        return dialogo(PassoOperador::Tipo::AVISTAOUPRAZO, "AVISTAOUPRAZO|" + tipo, tipo).prazo;
+    }
+    int debitoOuCredito() override {
+        return static_cast<int>(dialogo(PassoOperador::Tipo::DEBITOCREDITO, "DEBITOCREDITO", "").numero);
+    }
+    ProdutosSelecionados selecionaProdutos(const std::string& cCartao, const std::string& cValorTela,
+                                           const Lista& aProdutos) override {
+        std::vector<std::string> itens;
+        for (const Valor& l : aProdutos)
+            itens.push_back(StrZero(static_cast<long long>(l.lista().at(1).numero()), 2) + " " + Trim(l.lista().at(2).texto()));
+        return dialogo(PassoOperador::Tipo::SELECIONAPRODUTOS,
+                       "SELECIONAPRODUTOS|" + cCartao + "|" + cValorTela + "|" + junta(itens), cCartao)
+            .produtos;
     }
 
 private:
@@ -340,7 +385,8 @@ private:
     static std::string descreve(const PassoOperador& p) {
         static const char* const nomes[] = {"data request", "QR panel", "line", "PEGAVALOR", "SELECIONA",
                                             "MOSTRASALDO", "ACESSOVALIDO",
-                                            "MENSAGEMTENTARNOVAMENTE", "SELECIONOUBANDEIRA", "MENUCARTEIRASDIGITAIS"};
+                                            "MENSAGEMTENTARNOVAMENTE", "SELECIONOUBANDEIRA", "MENUCARTEIRASDIGITAIS",
+                                            "MENUPAGAMENTO", "AVISTAOUPRAZO", "DEBITOCREDITO", "SELECIONAPRODUTOS"};
         return std::string(" ") + nomes[static_cast<int>(p.tipo)] + (p.texto.empty() ? "" : " \"" + cp1252ParaUtf8(p.texto) + "\"");
     }
     std::string proximo() const { return passos_.empty() ? " (no step left)" : " (next step:" + descreve(passos_.front()) + ")"; }
