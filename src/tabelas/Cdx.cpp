@@ -78,12 +78,6 @@ std::uint32_t fnv1a(const char* p, std::size_t n) {
     return h;
 }
 
-long diaJuliano(int a, int m, int d) {
-    long y = a, mo = m, dd = d;
-    return (1461 * (y + 4800 + (mo - 14) / 12)) / 4 + (367 * (mo - 2 - 12 * ((mo - 14) / 12))) / 12 -
-           (3 * ((y + 4900 + (mo - 14) / 12) / 100)) / 4 + dd - 32075;
-}
-
 std::string maiusculas(std::string s) {
     for (auto& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

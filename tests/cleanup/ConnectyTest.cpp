@@ -44,7 +44,7 @@ TEST_F(Marcacao, LinhaPresaPorOutroProcessoFicaComoEstava) {
     auto outro = dbf::Tabela::abre("control.dbf", false);  // another holder of the file
     ASSERT_TRUE(outro && outro->trava(1));
     ATUALIZACAMPOCONNECTYPAY();
-    outro.reset();
+    outro.tabela.reset();
     EXPECT_EQ(linhas("control.dbf", "CONNECTY"), (Linhas{"", "S"}));
     EXPECT_EQ(config::lerPlano("TABELAS", "AtualizadoControl_ConnectyPay"), "S");
 }

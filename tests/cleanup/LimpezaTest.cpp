@@ -212,7 +212,7 @@ TEST_F(Expurgo, TabelaSemIndiceFicaInteira) {
     vendasDeUmMes();
     config::grava("PRN", "GerarLog", "S");
     RECARREGARPARAMETROS();
-    dbf::areas().abre("CONTROL", dbf::Tabela::abre("control.dbf", false));
+    dbf::areas().abre("CONTROL", dbf::Tabela::abre("control.dbf", false).tabela);
     ASSERT_TRUE(APAGAREGISTROSANTIGOS());
     EXPECT_EQ(linhas("control.dbf", "CONTROLE"), todasVendas);
     EXPECT_FALSE(existe("controla.dbf"));
