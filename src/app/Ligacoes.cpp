@@ -7,6 +7,7 @@
 #include "src/app/ZurivudovudEdo.h"
 #include "src/central/BancoCentral.h"
 #include "src/common/UtilSistema.h"
+#include "src/config/ConfiguracaoAutomatica.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/dialogs/Bandeiras.h"
 #include "src/dialogs/Dialogos.h"
@@ -65,6 +66,8 @@ void LIGASUBSISTEMAS() {
     ganchosApp().tentativasConexaoEsgotadas = TENTATIVASCONEXAOESGOTADAS;
     ganchosApp().reconectarSistema = RECONECTARSISTEMA;
     ganchosSupervisor().desconectaBanco = DESCONECTABANCO;
+    // A dropped gp_conf.ini is imported (then deleted) at each start.
+    ganchosSupervisor().importaIniConfiguracaoAutomatica = IMPORTAINICONFIGURACAOAUTOMATICA;
 
     // Scope back-end: start-up, its last open error, the PIN-pad idle message.
     ganchosSupervisor().inicializaComunicacaoScope = INICIALIZACOMUNICACAOSCOPE;
