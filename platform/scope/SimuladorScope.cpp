@@ -35,7 +35,8 @@
 //
 // Journal: one line per call, "Name(args) -> code" (codes and states from 0xF000 in hex), output
 // buffers after "=>", and events as "# APROVADA", "# CONFIRMADA", "# DESFEITA",
-// "# CANCELADA", "# FIM", "# VIOLACAO <what the caller did wrong>".
+// "# CANCELADA", "# FIM", "# VIOLACAO <what the caller did wrong>". With a journal file,
+// ScopeSimDiario gives only the latest lines; the file has them all.
 //
 // The library is single-threaded, as its callers are; no call blocks or sleeps: every wait
 // is counted in polls.
@@ -93,6 +94,10 @@ constexpr int32_t PP_DESCONECTADO = 31;
 constexpr int32_t PP_ABERTO_PELO_SCOPE = 205;
 constexpr int32_t PP_NAO_ABERTO_PELA_APLICACAO = 211;
 constexpr std::size_t MAX_DIARIO = 200000;
+// With a journal file the file holds every line; memory keeps only the latest ones.
+constexpr std::size_t MAX_DIARIO_COM_ARQUIVO = 2000;
+// Finished transactions kept for their fields and receipts, the latest ones.
+constexpr std::size_t MAX_HISTORICO = 64;
 const char* const MARCA = "*** SIMULADOR - SEM VALOR ***";
 
 enum class Situacao { Nenhuma, Rodando, Aprovada, Terminada };
@@ -183,10 +188,11 @@ std::string aspas(const std::string& s) {
 
 void anota(const std::string& linha) {
     Estado& s = S();
-    if (s.diario.size() >= MAX_DIARIO) s.diario.erase(s.diario.begin(), s.diario.begin() + MAX_DIARIO / 10);
-    s.diario.push_back(linha);
     std::string arq = s.cen.diario;
     if (const char* e = std::getenv("SCOPESIM_DIARIO"); e && *e) arq = e;
+    const std::size_t maximo = arq.empty() ? MAX_DIARIO : MAX_DIARIO_COM_ARQUIVO;
+    if (s.diario.size() >= maximo) s.diario.erase(s.diario.begin(), s.diario.begin() + maximo / 10);
+    s.diario.push_back(linha);
     if (!arq.empty()) {
         std::ofstream f(arq, std::ios::app | std::ios::binary);
         f << linha << '\n';
@@ -518,7 +524,10 @@ Transacao* transacao(int32_t handle) {
 
 void guardaAtual() {
     Estado& s = S();
-    if (s.houveTransacao) s.historico[s.atual.handle] = s.atual;
+    if (!s.houveTransacao) return;
+    s.historico[s.atual.handle] = s.atual;
+    // handles grow, so the first is the oldest
+    while (s.historico.size() > MAX_HISTORICO) s.historico.erase(s.historico.begin());
 }
 
 int32_t termina(int32_t codigo, const char* evento = "FIM") {
