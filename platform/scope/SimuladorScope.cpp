@@ -346,11 +346,17 @@ bool existeControle() {
     return achou;
 }
 
+// Replaced whole (a temporary file renamed over it), as the library's own record of what
+// waits for confirmation: a caller killed at any moment leaves the old list or the new one.
 void gravaControle() {
-    std::ofstream f(arquivoControle(), std::ios::binary | std::ios::trunc);
-    f << "SIMULADOR SCOPE - controle da sessao TEF\n";
-    for (const auto& t : S().pendentes)
-        f << "T;" << t.handle << ';' << t.campos.at("nsu") << ';' << t.valor << ';' << t.inicio << '\n';
+    const std::string arquivo = arquivoControle(), temporario = arquivo + ".novo";
+    {
+        std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
+        f << "SIMULADOR SCOPE - controle da sessao TEF\n";
+        for (const auto& t : S().pendentes)
+            f << "T;" << t.handle << ';' << t.campos.at("nsu") << ';' << t.valor << ';' << t.inicio << '\n';
+    }
+    std::rename(temporario.c_str(), arquivo.c_str());
 }
 
 // Transactions a previous process left waiting for confirmation.
@@ -365,11 +371,13 @@ std::vector<std::string> pendentesAnteriores() {
     return out;
 }
 
+// The journal tells what the library did once it is done: a caller killed in between
+// finds the state and the journal agreeing (so also for approvals and closes below).
 void desfazAnteriores() {
     auto ant = pendentesAnteriores();
+    std::remove(arquivoControle().c_str());
     for (const auto& t : ant) anota("# DESFEITA anterior " + t);
     if (!ant.empty()) S().desfeitaAnterior = true;
-    std::remove(arquivoControle().c_str());
 }
 
 // ---- operations -------------------------------------------------------------------------
@@ -543,12 +551,12 @@ int32_t aprova() {
     Estado& s = S();
     s.sit = Situacao::Aprovada;
     s.ultimo = OK;
-    anota("# APROVADA handle=" + std::to_string(s.atual.handle) + " nsu=" + s.atual.campos["nsu"] +
-          " valor=" + valorDe(s.atual) + " inicio=" + s.atual.inicio);
     if (s.sessao) {
         s.pendentes.push_back(s.atual);
         gravaControle();
     }
+    anota("# APROVADA handle=" + std::to_string(s.atual.handle) + " nsu=" + s.atual.campos["nsu"] +
+          " valor=" + valorDe(s.atual) + " inicio=" + s.atual.inicio);
     guardaAtual();
     return OK;
 }
@@ -903,12 +911,13 @@ int32_t ScopeFechaSessaoTEF(uint8_t Acao, uint8_t* DesfezTEFAposQuedaEnergia) {
     if (!s.sessao) {
         desfazAnteriores();
     } else {
-        for (const auto& t : s.pendentes)
-            anota(std::string(Acao == 1 ? "# CONFIRMADA" : "# DESFEITA") + " handle=" + std::to_string(t.handle) +
-                  " nsu=" + t.campos.at("nsu") + " valor=" + valorDe(t) + " inicio=" + t.inicio);
+        const std::vector<Transacao> fechadas = std::move(s.pendentes);
         s.pendentes.clear();
         s.sessao = false;
         std::remove(arquivoControle().c_str());
+        for (const auto& t : fechadas)
+            anota(std::string(Acao == 1 ? "# CONFIRMADA" : "# DESFEITA") + " handle=" + std::to_string(t.handle) +
+                  " nsu=" + t.campos.at("nsu") + " valor=" + valorDe(t) + " inicio=" + t.inicio);
     }
     bool desfez = s.desfeitaAnterior;
     s.desfeitaAnterior = false;
