@@ -36,7 +36,7 @@ struct Programa {
     std::unique_ptr<MyWindow> janela;
     bool janelaAtiva = false;  // oWindow is empty once the program is ending
     bool validado = false;     // the default supervisor's mark
-    bool tabelasAbertas = false;  // nothing is served, and no back-end started, before
+    bool tabelasAbertas = false;  // until then nothing is served and no back-end started
     std::function<void(int)> saidaImediata;
 };
 
