@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "src/common/Configuracao.h"
+#include "src/common/Paths.h"
+
 extern char** environ;
 
 namespace kel::bancada {
@@ -126,5 +129,51 @@ struct Programa {
 
     std::string erros() const { return le(home + "/stderr.txt"); }
 };
+
+inline void escreve(const std::string& arquivo, const std::string& texto) {
+    std::ofstream f(arquivo, std::ios::binary);
+    f << texto;
+}
+
+// The shop of the sale benchmarks, set up in the program's folder before it starts: no VPN
+// check, the Scope road on the simulated library `scope` with the scenario `cenario`, no PIN
+// pad of its own, the sale type from the POS, no pause after an approval.
+inline void lojaScope(const Programa& p, const std::string& scope, const std::string& cenario) {
+    const std::string c = p.home + "/c";
+    fs::create_directories(c);
+    kel::paths::setPrograma(p.home);
+    kel::config::grava("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
+    kel::config::grava("CNXSRV", "ValidaOpenVPN", "N");
+    kel::config::grava("CNXSRV", "Empresa", kel::config::formaTexto("0001", 8));
+    kel::config::grava("CNXSRV", "Filial", kel::config::formaTexto("001", 4));
+    kel::config::grava("CNXSRV", "PDV", kel::config::formaTexto("001"));
+    kel::config::grava("PRN", "PinPadHabilitado", "N");
+    kel::config::grava("PRN", "TipoVendaAutomacao", "S");
+    kel::config::grava("PRN", "TimeWaitAprovado", "0");
+    escreve(p.home + "/instalacao.ini", "[Instalacao]\r\nBibliotecaScope=" + scope + "\r\nRaizDriveC=" + c + "\r\n");
+    escreve(p.home + "/scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n"
+                                   "[SCOPEAPI]\r\nArqControlPath=" + c + "\r\n");
+    escreve(p.home + "/cenario.ini", cenario);
+    setenv("SCOPESIM_INI", (p.home + "/scope.ini").c_str(), 1);
+    setenv("SCOPESIM_CENARIO", (p.home + "/cenario.ini").c_str(), 1);
+    setenv("SCOPESIM_DIARIO", (p.home + "/diario.log").c_str(), 1);
+}
+
+// The value of `chave` in an answer file ("KKK-KKK = value" lines); empty when absent.
+inline std::string campo(const std::string& texto, const std::string& chave) {
+    const std::string marca = chave + " = ";
+    std::size_t i = texto.rfind("\n" + marca);
+    i = i == std::string::npos ? (texto.rfind(marca, 0) == 0 ? 0 : std::string::npos) : i + 1;
+    if (i == std::string::npos) return "";
+    i += marca.size();
+    return texto.substr(i, texto.find_first_of("\r\n", i) - i);
+}
+
+// VmRSS in KiB from /proc/<pid>/status; -1 when unreadable.
+inline long rss(pid_t pid) {
+    const std::string s = le("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t i = s.find("VmRSS:");
+    return i == std::string::npos ? -1 : std::strtol(s.c_str() + i + 6, nullptr, 10);
+}
 
 }  // namespace kel::bancada

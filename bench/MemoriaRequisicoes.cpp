@@ -12,17 +12,6 @@
 
 using namespace kel::bancada;
 
-namespace {
-
-// VmRSS in KiB from /proc/<pid>/status; -1 when unreadable.
-long rss(pid_t pid) {
-    const std::string s = le("/proc/" + std::to_string(pid) + "/status");
-    const std::size_t i = s.find("VmRSS:");
-    return i == std::string::npos ? -1 : std::strtol(s.c_str() + i + 6, nullptr, 10);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 200;
     const std::string exe = binario(argc, argv, 2, "src/app/Kelvoran");

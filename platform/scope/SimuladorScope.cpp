@@ -37,7 +37,8 @@
 //
 // Journal: one line per call, "Name(args) -> code" (codes and states from 0xF000 in hex), output
 // buffers after "=>", and events as "# APROVADA", "# CONFIRMADA", "# DESFEITA",
-// "# CANCELADA", "# FIM", "# VIOLACAO <what the caller did wrong>".
+// "# CANCELADA", "# FIM", "# VIOLACAO <what the caller did wrong>". With a journal file,
+// ScopeSimDiario gives only the latest lines; the file has them all.
 //
 // Like a real server it keeps its counters (NSU, handle) and the transactions that wait for
 // confirmation in a state file beside the control files ("simulador-scope.estado"), so a
@@ -108,6 +109,10 @@ constexpr int32_t PP_DESCONECTADO = 31;
 constexpr int32_t PP_ABERTO_PELO_SCOPE = 205;
 constexpr int32_t PP_NAO_ABERTO_PELA_APLICACAO = 211;
 constexpr std::size_t MAX_DIARIO = 200000;
+// With a journal file the file holds every line; memory keeps only the latest ones.
+constexpr std::size_t MAX_DIARIO_COM_ARQUIVO = 2000;
+// Finished transactions kept for their fields and receipts, the latest ones.
+constexpr std::size_t MAX_HISTORICO = 64;
 const char* const MARCA = "*** SIMULADOR - SEM VALOR ***";
 
 enum class Situacao { Nenhuma, Rodando, Aprovada, Terminada };
@@ -220,10 +225,11 @@ std::string aspas(const std::string& s) {
 
 void anota(const std::string& linha) {
     Estado& s = S();
-    if (s.diario.size() >= MAX_DIARIO) s.diario.erase(s.diario.begin(), s.diario.begin() + MAX_DIARIO / 10);
-    s.diario.push_back(linha);
     std::string arq = s.cen.diario;
     if (const char* e = std::getenv("SCOPESIM_DIARIO"); e && *e) arq = e;
+    const std::size_t maximo = arq.empty() ? MAX_DIARIO : MAX_DIARIO_COM_ARQUIVO;
+    if (s.diario.size() >= maximo) s.diario.erase(s.diario.begin(), s.diario.begin() + maximo / 10);
+    s.diario.push_back(linha);
     if (!arq.empty()) {
         std::ofstream f(arq, std::ios::app | std::ios::binary);
         f << linha << '\n';
@@ -421,11 +427,17 @@ bool existeControle() {
     return achou;
 }
 
+// Replaced whole (a temporary file renamed over it), as the library's own record of what
+// waits for confirmation: a caller killed at any moment leaves the old list or the new one.
 void gravaControle() {
-    std::ofstream f(arquivoControle(), std::ios::binary | std::ios::trunc);
-    f << "SIMULADOR SCOPE - controle da sessao TEF\n";
-    for (const auto& t : S().pendentes)
-        f << "T;" << t.handle << ';' << t.campos.at("nsu") << ';' << t.valor << ';' << t.inicio << '\n';
+    const std::string arquivo = arquivoControle(), temporario = arquivo + ".novo";
+    {
+        std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
+        f << "SIMULADOR SCOPE - controle da sessao TEF\n";
+        for (const auto& t : S().pendentes)
+            f << "T;" << t.handle << ';' << t.campos.at("nsu") << ';' << t.valor << ';' << t.inicio << '\n';
+    }
+    std::rename(temporario.c_str(), arquivo.c_str());
 }
 
 // Transactions a previous process left waiting for confirmation.
@@ -441,7 +453,9 @@ std::vector<std::string> pendentesAnteriores() {
 }
 
 // What an earlier process of this PDV left waiting: the server undoes it, whether or not
-// its control file is still there.
+// its control file is still there. The journal tells what the library did once it is done:
+// a caller killed in between finds the state and the journal agreeing (so also for
+// approvals and closes below).
 void desfazAnteriores() {
     Estado& s = S();
     std::vector<std::string> linhas;
@@ -460,13 +474,13 @@ void desfazAnteriores() {
         if (std::find(handles.begin(), handles.end(), h) == handles.end())
             linhas.push_back(h + ";" + p.nsu + ";" + p.valor + ";" + p.inicio);
     }
-    for (const auto& t : linhas) anota("# DESFEITA anterior " + t);
-    if (!linhas.empty()) s.desfeitaAnterior = true;
     if (resto.size() != s.servidor.size()) {
         s.servidor = resto;
         gravaEstado();
     }
     std::remove(arquivoControle().c_str());
+    for (const auto& t : linhas) anota("# DESFEITA anterior " + t);
+    if (!linhas.empty()) s.desfeitaAnterior = true;
 }
 
 // ---- operations -------------------------------------------------------------------------
@@ -632,7 +646,10 @@ Transacao* transacao(int32_t handle) {
 
 void guardaAtual() {
     Estado& s = S();
-    if (s.houveTransacao) s.historico[s.atual.handle] = s.atual;
+    if (!s.houveTransacao) return;
+    s.historico[s.atual.handle] = s.atual;
+    // handles grow, so the first is the oldest
+    while (s.historico.size() > MAX_HISTORICO) s.historico.erase(s.historico.begin());
 }
 
 int32_t termina(int32_t codigo, const char* evento = "FIM") {
@@ -648,14 +665,14 @@ int32_t aprova() {
     Estado& s = S();
     s.sit = Situacao::Aprovada;
     s.ultimo = OK;
-    anota("# APROVADA handle=" + std::to_string(s.atual.handle) + " nsu=" + s.atual.campos["nsu"] +
-          " valor=" + valorDe(s.atual) + " inicio=" + s.atual.inicio);
     if (s.sessao) {
         s.pendentes.push_back(s.atual);
         gravaControle();
         s.servidor.push_back({nomePdv(), s.atual.handle, s.atual.campos["nsu"], valorDe(s.atual), s.atual.inicio});
         gravaEstado();
     }
+    anota("# APROVADA handle=" + std::to_string(s.atual.handle) + " nsu=" + s.atual.campos["nsu"] +
+          " valor=" + valorDe(s.atual) + " inicio=" + s.atual.inicio);
     guardaAtual();
     return OK;
 }
@@ -1019,17 +1036,18 @@ int32_t ScopeFechaSessaoTEF(uint8_t Acao, uint8_t* DesfezTEFAposQuedaEnergia) {
     if (!s.sessao) {
         desfazAnteriores();
     } else {
-        for (const auto& t : s.pendentes) {
-            anota(std::string(Acao == 1 ? "# CONFIRMADA" : "# DESFEITA") + " handle=" + std::to_string(t.handle) +
-                  " nsu=" + t.campos.at("nsu") + " valor=" + valorDe(t) + " inicio=" + t.inicio);
+        const std::vector<Transacao> fechadas = std::move(s.pendentes);
+        for (const auto& t : fechadas)
             s.servidor.erase(std::remove_if(s.servidor.begin(), s.servidor.end(),
                                             [&](const Pendente& p) { return p.handle == t.handle; }),
                              s.servidor.end());
-        }
-        if (!s.pendentes.empty()) gravaEstado();
+        if (!fechadas.empty()) gravaEstado();
         s.pendentes.clear();
         s.sessao = false;
         std::remove(arquivoControle().c_str());
+        for (const auto& t : fechadas)
+            anota(std::string(Acao == 1 ? "# CONFIRMADA" : "# DESFEITA") + " handle=" + std::to_string(t.handle) +
+                  " nsu=" + t.campos.at("nsu") + " valor=" + valorDe(t) + " inicio=" + t.inicio);
     }
     bool desfez = s.desfeitaAnterior;
     s.desfeitaAnterior = false;

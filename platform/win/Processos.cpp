@@ -21,6 +21,25 @@ std::string leLink(const std::string& caminho) {
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
+// A descriptor of the process on the file (device and inode), looked up in /proc/<pid>/fd.
+bool temDescritor(pid_t pid, dev_t dev, ino_t ino) {
+    const std::string pasta = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = ::opendir(pasta.c_str());
+    if (!d) return false;
+    bool achou = false;
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        struct stat st;
+        // stat follows the descriptor's link to the open file itself
+        if (::stat((pasta + "/" + e->d_name).c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino) {
+            achou = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return achou;
+}
+
 bool mesmoExecutavel(const std::string& visto, const std::string& exe) {
     if (exe.empty() || visto.empty()) return false;
     // a copy replaced by an updater shows its old path with this suffix
@@ -49,6 +68,20 @@ std::vector<pid_t> processosDoExecutavel(const std::string& exe, uid_t uid, pid_
     ::closedir(d);
     std::sort(r.begin(), r.end());
     return r;
+}
+
+std::vector<pid_t> processosComArquivo(const std::string& arquivo, const std::string& exe, uid_t uid, pid_t exceto) {
+    std::vector<pid_t> r;
+    struct stat alvo;
+    if (::stat(arquivo.c_str(), &alvo) != 0) return r;
+    for (pid_t pid : processosDoExecutavel(exe, uid, exceto))
+        if (temDescritor(pid, alvo.st_dev, alvo.st_ino)) r.push_back(pid);
+    return r;
+}
+
+bool seguraArquivo(pid_t pid, const std::string& arquivo) {
+    struct stat alvo;
+    return ::stat(arquivo.c_str(), &alvo) == 0 && temDescritor(pid, alvo.st_dev, alvo.st_ino);
 }
 
 Processo::Processo(pid_t pid, const std::string& exe) {

@@ -37,6 +37,7 @@ struct Programa {
     std::unique_ptr<MyWindow> janela;
     bool janelaAtiva = false;  // oWindow is empty once the program is ending
     bool validado = false;     // the default supervisor's mark
+    bool tabelasAbertas = false;  // until then nothing is served and no back-end started
     std::function<void(int)> saidaImediata;
 };
 
@@ -108,6 +109,7 @@ GanchosApp& ganchosApp() {
 void restauraGanchosApp() {
     ganchosApp() = padroes();
     prg().validado = false;
+    prg().tabelasAbertas = false;
 }
 
 MyWindow* oWindow() { return prg().janelaAtiva ? prg().janela.get() : nullptr; }
@@ -129,10 +131,12 @@ bool SISTEMAJAESTAEMEXECUCAO() {
     return true;
 }
 
-void MATAPROCESSOSPRESOS(const std::string& exe) {
-    for (pid_t pid : win::processosDoExecutavel(exe, ::getuid(), ::getpid())) {
+void MATAPROCESSOSPRESOS(const std::string& exe, const std::string& cTrava) {
+    const std::string trava = cTrava.empty() ? paths::junta(paths::programa(), "aberto.tef") : cTrava;
+    for (pid_t pid : win::processosComArquivo(trava, exe, ::getuid(), ::getpid())) {
         win::Processo p(pid, exe);
-        if (!p.valido()) continue;
+        // looked at again once held: the pid may have been another process by now
+        if (!p.valido() || !win::seguraArquivo(pid, trava)) continue;
         p.sinal(SIGTERM);
         relogio::espera(1000);
         if (p.vivo()) p.sinal(SIGKILL);
@@ -148,7 +152,8 @@ void ATIVATRAY() {
         p.chaveIcone = "TudoOff";
         p.tray->aoClicarDireito = [](int x, int y) { MENUTRAY(y, x); };
         p.tray->aoClicarDuasVezes = [] {
-            if (auto& f = ganchosApp().validaConexaoCliente) f(false);
+            auto& f = ganchosApp().validaConexaoCliente;
+            if (f && prg().tabelasAbertas) f(false);
         };
     }
 
@@ -158,10 +163,15 @@ void ATIVATRAY() {
     GERAARQUIVOATIVO001();
 
     if (g.inicializaDriverQvdbc && !g.inicializaDriverQvdbc()) return;
+    // The tables open before the back-end starts and the watcher with it: a sale is never
+    // served without its table, and the back-end's report on the session an earlier run left
+    // open settles that run's pending rows. A damaged table keeps its box up with the tray
+    // red and nothing served, then the program ends.
+    if (g.abreTabelas && !g.abreTabelas(true)) return saiImediatamente(1);
+    p.tabelasAbertas = true;
     // false from the supervisor means the program was told to end meanwhile (its exit
     // button, the window closed): not a failure
     if (g.validaConexaoCliente && !g.validaConexaoCliente(false)) return saiImediatamente(oWindow() ? 1 : 0);
-    if (g.abreTabelas && !g.abreTabelas(true)) return saiImediatamente(1);
     if (g.clienteValidado && g.clienteValidado() && g.apagaRegistrosAntigos && !g.apagaRegistrosAntigos())
         return saiImediatamente(1);
     chama(g.atualizaCampoConnectyPay);
@@ -213,7 +223,7 @@ void ligaProtocolo() {
     auto& g = ganchosPdv();
     g.clienteValidado = [] {
         auto& f = ganchosApp().clienteValidado;
-        return oWindow() != nullptr && f && f();
+        return oWindow() != nullptr && prg().tabelasAbertas && f && f();
     };
     g.encerraAplicacao = ENCERRAAPLICACAO;
     g.timers = [](bool emRequisicao) {
@@ -249,6 +259,7 @@ void libera() {
     PararMonitorarDiretorio();
     p.tray.reset();
     p.janelaAtiva = false;
+    p.tabelasAbertas = false;
     p.janela.reset();
     p.iconesTray.clear();
     ENCERRATIMERS();

@@ -21,9 +21,13 @@ MyWindow* oWindow();
 // True when another instance holds the lock and this one must end.
 bool SISTEMAJAESTAEMEXECUCAO();
 // Ends the other running copies of `exe` (this program's executable unless given) of this
-// user, one after the other, serving messages for a second after each.
-void MATAPROCESSOSPRESOS(const std::string& exe = win::executavelProprio());
-// The init step of the main window (then ATIVATIMERS).
+// user that hold the lock file `cTrava` open (this program folder's aberto.tef unless
+// given), one after the other, serving messages for a second after each. Copies that serve
+// another program folder, and other programs that test the lock, are left alone.
+void MATAPROCESSOSPRESOS(const std::string& exe = win::executavelProprio(), const std::string& cTrava = "");
+// The init step of the main window (then ATIVATIMERS): the tray, the start-up files, the
+// SQL driver, the sales tables, the start-up supervisor, the daily clean-up. Requests are
+// served only once the tables are open.
 void ATIVATRAY();
 void MENUTRAY(int nLinha, int nColuna);
 // Shows the icon of an IconesTray key ("PinPad", "TudoOff", "BancoOk", "ScopeOk");

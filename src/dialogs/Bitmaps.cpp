@@ -1,6 +1,7 @@
 // The built-in bitmaps. The resource files do not exist here, so the pictures are drawn.
 #include "src/dialogs/Bitmaps.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -199,15 +200,31 @@ std::map<std::string, std::function<QPixmap()>>& desenhos() {
     return m;
 }
 
+// Each picture is drawn once and shared by every control that shows it: a picture drawn
+// anew for each dialog is a new pixmap to the toolkit, whose icon cache then keeps a copy
+// of every one of them.
+std::map<std::string, QPixmap>& desenhados() {
+    static std::map<std::string, QPixmap> m;
+    return m;
+}
+
+// Pixmaps must go before the application object does.
+void esqueceDesenhados() { desenhados().clear(); }
+
 }  // namespace
 
 QPixmap bitmap(const std::string& cNome) {
+    auto& feitos = desenhados();
+    if (auto f = feitos.find(cNome); f != feitos.end()) return f->second;
     auto it = desenhos().find(cNome);
-    return it == desenhos().end() ? QPixmap() : it->second();
+    if (it == desenhos().end()) return QPixmap();
+    if (feitos.empty()) qAddPostRoutine(esqueceDesenhados);
+    return feitos.emplace(cNome, it->second()).first->second;
 }
 
 void registraBitmap(const std::string& cNome, std::function<QPixmap()> desenho) {
     desenhos()[cNome] = std::move(desenho);
+    desenhados().erase(cNome);
 }
 
 }  // namespace kel::dialogos

@@ -104,10 +104,7 @@ void despacha(Requisicao& req) {
     } else if (cmd == "CNC") {
         chama(g.cancelamento);
     } else if (cmd == "CDP") {
-        if (g.capturaPinPad) {
-            RESPONDERECEBEUSOLICITACAO(req);
-            g.capturaPinPad(req);
-        }
+        if (g.capturaPinPad && RESPONDERECEBEUSOLICITACAO(req)) g.capturaPinPad(req);
     }
 }
 
@@ -210,18 +207,24 @@ void reinicia() {
 
 Requisicao LERARQUIVOPDV(const std::string& cArquivo) { return pdv::leRequisicao(cArquivo).requisicao; }
 
-void RESPONDERECEBEUSOLICITACAO(Requisicao& hRequisicao) {
+bool RESPONDERECEBEUSOLICITACAO(Requisicao& hRequisicao) {
     const std::string cmd = PEGAVALORDOREGISTRO("000-000", hRequisicao);
+    const std::string id = PEGAVALORDOREGISTRO("001-000", hRequisicao);
     std::string t = "000-000 = " + cmd + "\r\n";
-    t += "001-000 = " + PEGAVALORDOREGISTRO("001-000", hRequisicao) + "\r\n";
+    t += "001-000 = " + id + "\r\n";
     t += "999-999 = 0";
     if (config::flagS("PRN", "EnviarCRLFNoSts")) t += "\r\n";
-    GRAVAARQUIVOPDV("intpos.tmp", "sts", t);
+    if (!GRAVAARQUIVOPDV("intpos.tmp", "sts", t)) {
+        GRAVALOG("ARQUIVO DE STATUS NAO GRAVADO - REQUISICAO NAO ATENDIDA",
+                 "Comando: " + cmd + "\r\nIdentificação: " + id + "\r\nPasta: " + pastaResposta());
+        return false;
+    }
 
     auto& g = ganchosPdv();
     if ((cmd == "CNF" || cmd == "NCN") && g.sessaoMultiTefEmAndamento && g.sessaoMultiTefEmAndamento() &&
         g.encerraSessaoMultiTef)
         g.encerraSessaoMultiTef(cmd == "CNF");
+    return true;
 }
 
 void GERAARQUIVOTEFATIVO(Requisicao& hRequisicao) {

@@ -34,8 +34,10 @@ void VERIFICASESOLICITOUTRANSACAO(int nChamada = 0);
 
 // Reads a request (or answer) file by the protocol's rules and logs its raw text.
 Requisicao LERARQUIVOPDV(const std::string& cArquivo);
-// Status file intpos.sts for the request; on CNF/NCN also closes an open multi-payment session.
-void RESPONDERECEBEUSOLICITACAO(Requisicao& hRequisicao);
+// Status file intpos.sts for the request; on CNF/NCN also closes an open multi-payment
+// session. False (logged) when the status file could not be written: the POS never learns
+// that the request arrived, so nothing of it may run (the session then stays open).
+bool RESPONDERECEBEUSOLICITACAO(Requisicao& hRequisicao);
 // Sets 000-000 to "ATV" and writes the status file for it.
 void GERAARQUIVOTEFATIVO(Requisicao& hRequisicao);
 void GERAARQUIVOATIVO001();

@@ -64,6 +64,21 @@ void limpaFormaPagamentoSitef() {
     if (auto& f = ganchosVenda().setFormaPagamentoSitef) f(0);
 }
 
+// Finishes the pending payments on the back-end and sets their rows, in the order that
+// leaves table and back-end agreeing after a crash at any point: a row says confirmed only
+// once the back-end confirmed, and says undone before the back-end undoes (what the program
+// leaves pending is undone at the next start anyway). A row still "P" after a crash is
+// settled at the next start by the back-end's report.
+void finalizaComLinhas(bool lConfirma) {
+    if (lConfirma) {
+        FINALIZATRANSACAO(true);
+        ATUALIZASTATUSVENDASPENDENTES(kStatusAutorizado);
+    } else {
+        ATUALIZASTATUSVENDASPENDENTES(kStatusDesfeito);
+        FINALIZATRANSACAO(false);
+    }
+}
+
 }  // namespace
 
 bool AUTOMACAOCONFIRMOUTRANSACAO() {
@@ -103,25 +118,25 @@ bool AUTOMACAOCONFIRMOUTRANSACAO() {
 void CONCLUITRANSACAODEVENDA(const RetornoTransacao& hRetorno, const std::string& cCentavos,
                              bool lMultiplosPagamentos, bool lEnviarCampo729) {
     GRAVALOG("CONCLUINDO TRANSAÇÃO DE VENDA", "Nº controle: " + retorno::texto(hRetorno, retorno::Controle));
-    const char* status = kStatusPendenteMulti;
+    // The row exists before the back-end decides: whatever ends the program from here on,
+    // the next start finds it pending and settles it by what the back-end reports.
+    const std::uint32_t registro = GRAVAVENDATABELACONTROL(hRetorno, cCentavos, kStatusPendenteMulti);
     if (lMultiplosPagamentos) {
         sessaoMulti() = true;
     } else {
         const bool sessaoAntes = sessaoMulti();
         const bool decisao = lEnviarCampo729 || AUTOMACAOCONFIRMOUTRANSACAO();
-        status = decisao ? kStatusAutorizado : kStatusDesfeito;
         // A CNF or NCN read during the wait already closed the open session (its status
-        // file does): the back-end was finished then, and must not be finished twice.
+        // file does): the back-end was finished then, and with it this payment's row.
         const bool encerradaNaEspera = sessaoAntes && !sessaoMulti();
         if (!encerradaNaEspera) {
-            FINALIZATRANSACAO(decisao);
-            if (sessaoMulti()) {
-                sessaoMulti() = false;
-                ATUALIZASTATUSVENDASPENDENTES(status);
-            }
+            sessaoMulti() = false;
+            finalizaComLinhas(decisao);
         }
+        // The pending row could not be written: the sale's row with its outcome, as late as
+        // ever, rather than none.
+        if (registro == 0) GRAVAVENDATABELACONTROL(hRetorno, cCentavos, decisao ? kStatusAutorizado : kStatusDesfeito);
     }
-    GRAVAVENDATABELACONTROL(hRetorno, cCentavos, status);
     limpaFormaPagamentoSitef();
     GRAVALOG("TRANSAÇÃO DE VENDA CONCLUIDA", "");
 }
@@ -140,8 +155,7 @@ void FINALIZATRANSACAO(bool lConfirma) {
 void ENCERRASESSAOMULTITEF(bool lConfirma) {
     if (!sessaoMulti()) return;
     sessaoMulti() = false;
-    FINALIZATRANSACAO(lConfirma);
-    ATUALIZASTATUSVENDASPENDENTES(lConfirma ? kStatusAutorizado : kStatusDesfeito);
+    finalizaComLinhas(lConfirma);
 }
 
 namespace venda {

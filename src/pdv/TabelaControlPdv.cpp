@@ -22,11 +22,25 @@ constexpr std::size_t kLarguraCodigo = 15;
 constexpr std::size_t kLarguraControle = 20;
 constexpr int kOrdemControle = 2;
 constexpr int kOrdemCodigo = 3;
+constexpr int kOrdemStatus = 4;
+constexpr std::size_t kDigitosMaximos = 18;  // what a long long holds whatever the digits
 
 // The pending rows this run of the program wrote: (record number, control number).
 std::vector<std::pair<std::uint32_t, std::string>>& pendentes() {
     static std::vector<std::pair<std::uint32_t, std::string>> p;
     return p;
+}
+
+// The rows an earlier run left pending are settled once, at the first report of the back-end.
+bool& anterioresAcertadas() {
+    static bool b = false;
+    return b;
+}
+
+bool daSessaoAtual(std::uint32_t registro) {
+    for (const auto& [r, controle] : pendentes())
+        if (r == registro) return true;
+    return false;
 }
 
 dbf::Tabela* control() { return dbf::areas().area("CONTROL"); }
@@ -204,6 +218,57 @@ void ATUALIZASTATUSVENDASPENDENTES(const std::string& cStatus) {
     });
 }
 
+bool valorDeVendaValido(const std::string& cValor) {
+    if (cValor.empty() || !std::all_of(cValor.begin(), cValor.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const std::size_t i = cValor.find_first_not_of('0');
+    if (i == std::string::npos || cValor.size() - i > kDigitosMaximos) return false;
+    const dbf::Decimal reais{std::stoll(cValor.substr(i)), 2};
+    for (const dbf::Campo& c : DEFINEESTRUTURATABELACONTROL()) {
+        if (c.nome != "VALOR") continue;
+        bool coube = false;
+        dbf::formataNumero(reais, c.largura, c.decimais, &coube);
+        return coube;
+    }
+    return false;
+}
+
+int ACERTAVENDASPENDENTESANTERIORES(bool lDesfeita) {
+    if (anterioresAcertadas()) return 0;
+    dbf::Tabela* t = control();
+    if (!t) return 0;
+    const char* status = lDesfeita ? kStatusDesfeito : kStatusAutorizado;
+    std::string log = std::string("Transação TEF anterior desfeita: ") + (lDesfeita ? "SIM" : "NAO");
+    int n = 0;
+    try {
+        preservandoPosicao(*t, [&] {
+            // collected first: a row whose status changes moves within the status tag
+            std::vector<std::uint32_t> linhas;
+            t->setOrdem(kOrdemStatus);
+            for (bool achou = t->busca(kStatusPendenteMulti);
+                 achou && !t->eof() && t->texto("STATUS") == kStatusPendenteMulti; t->pula(1))
+                if (!daSessaoAtual(t->recno())) linhas.push_back(t->recno());
+            for (std::uint32_t registro : linhas) {
+                t->vaiPara(registro);
+                if (t->eof() || t->texto("STATUS") != kStatusPendenteMulti || !t->trava()) continue;
+                t->poeTexto("STATUS", status);
+                t->destrava(registro);
+                log += "\r\nNº controle: " + RTrim(t->texto("CONTROLE")) + " - STATUS \"" + status + "\"";
+                ++n;
+            }
+            t->confirma();
+            return 0;
+        });
+    } catch (const dbf::Erro& e) {
+        // what was not settled is looked at again at the back-end's next report
+        GRAVALOG("FALHA AO ACERTAR AS VENDAS PENDENTES DA EXECUÇÃO ANTERIOR", log + "\r\n" + e.what());
+        return n;
+    }
+    anterioresAcertadas() = true;
+    if (n > 0) GRAVALOG("VENDAS PENDENTES DA EXECUÇÃO ANTERIOR ACERTADAS", log);
+    return n;
+}
+
 Data CONVERTEVALORPARADATA(const RetornoTransacao& hRetorno, const std::string& cChave) {
     const std::string s = PEGAVALORREGISTRO(hRetorno, cChave);
     if (s.size() == 8 && APENASNUMEROS(s) == s) {
@@ -218,7 +283,10 @@ std::string PEGAVALORREGISTRO(const RetornoTransacao& hRetorno, const std::strin
 }
 
 namespace venda {
-void esquecePendentes() { pendentes().clear(); }
+void esquecePendentes() {
+    pendentes().clear();
+    anterioresAcertadas() = false;
+}
 }  // namespace venda
 
 }  // namespace kel

@@ -26,12 +26,20 @@ void MARCATRANSACAOCANCELADA(const std::string& cControle);
 // "D"). Rows left "P" by an earlier run of the program are not touched: their payments
 // were never part of this session.
 void ATUALIZASTATUSVENDASPENDENTES(const std::string& cStatus);
+// True when `cValor` (a sale's 003-000) is a whole positive number of cents, digits only,
+// that VALOR of `control` holds (in reais with its decimals, without asterisks).
+bool valorDeVendaValido(const std::string& cValor);
+// At start, once the back-end reported whether the session an earlier run of the program
+// left open was undone: every row that run left "P" becomes "D" (undone) or " " (it had
+// been confirmed), with a log record of what was settled. Once per run; the rows of this
+// run's own session are never touched. The number of rows settled.
+int ACERTAVENDASPENDENTESANTERIORES(bool lDesfeita);
 // The record's date under the key read as YYYYMMDD; today when that is no valid date.
 Data CONVERTEVALORPARADATA(const RetornoTransacao& hRetorno, const std::string& cChave);
 std::string PEGAVALORREGISTRO(const RetornoTransacao& hRetorno, const std::string& cChave);
 
 namespace venda {
-// Tests: forget the session's pending rows.
+// Tests: forget the session's pending rows and that the earlier run's rows were settled.
 void esquecePendentes();
 }  // namespace venda
 

@@ -95,12 +95,22 @@ void PROCESSATRANSACAODEVENDA(Requisicao& hRequisicao, std::optional<bool> lEnvi
     const bool tipoAutomacao = config::flagS("PRN", "TipoVendaAutomacao");
     const bool daAutomacao = arroba || tipoAutomacao;
 
-    RESPONDERECEBEUSOLICITACAO(hRequisicao);
+    // A POS that never learnt its request arrived would wait for nothing and send it again:
+    // the sale is not started.
+    if (!RESPONDERECEBEUSOLICITACAO(hRequisicao)) return;
     GERAARQUIVOATIVO001();
     // A preset left by an earlier request must never answer this one's questions.
     limpaFormaPagamentoSitef();
 
-    const std::string centavos = APENASNUMEROS(PEGAVALORDOREGISTRO("003-000", hRequisicao));
+    // An amount that is not a whole positive number of cents the sales row can hold is
+    // never charged: a sign, letters or an overflow would charge or record another amount.
+    const std::string valor = PEGAVALORDOREGISTRO("003-000", hRequisicao);
+    if (!valorDeVendaValido(valor)) {
+        GRAVALOG("VALOR DA VENDA INVÁLIDO - VENDA NÃO INICIADA", "003-000 = " + valor);
+        RESPONDECANCELOUTRANSACAO(hRequisicao, "77");
+        return;
+    }
+    const std::string centavos = APENASNUMEROS(valor);
     const std::string tela = FORMATAVALORTELA(centavos, hRequisicao);
 
     int tipo = Nenhum, parcelas = 0, campo731 = 0;

@@ -15,6 +15,7 @@
 #include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Instalacao.h"
+#include "src/common/Log.h"
 #include "src/common/Parametros.h"
 #include "src/common/Paths.h"
 #include "src/common/Relogio.h"
@@ -22,6 +23,7 @@
 #include "src/dialogs/Dialogos.h"
 #include "src/dialogs/DialogosScope.h"
 #include "src/pdv/ComunicacaoPdv.h"
+#include "src/pdv/TabelaControlPdv.h"
 #include "src/scope/ComprovantesScope.h"
 #include "src/scope/EstadoScope.h"
 #include "src/scope/PinPadScope.h"
@@ -87,6 +89,10 @@ std::string codigoETexto(const RetornoScope& nRet) {
     return std::to_string(nRet.value_or(scope::ERRO_GENERICO)) + " - " + PEGAMENSAGEMERROSCOPE(nRet);
 }
 
+// The session close; `aoFechar` gets the library's report whether it undid the previous
+// transaction, once it closed, before the operator is told.
+void fechaSessao(int nAcao, bool lManterConexao, const std::function<void(bool lDesfez)>& aoFechar);
+
 // Undoes a failed run before it runs again. While a multi-payment sale is open the session
 // also holds that sale's earlier approved payments, so only the operation that is still
 // pending in the library is cancelled and the session stays as it is.
@@ -133,8 +139,9 @@ bool INICIALIZACOMUNICACAOSCOPE() {
     CONFIGURASCOPE();
     EXIBEMENSAGEMNOPINPAD();
     SCOPEMTEFONOFF(1);
-    // whatever session the library still holds from before is undone
-    FECHASESSAOTEF(0, true);
+    // whatever session the library still holds from before is undone, and the sales rows an
+    // earlier run left pending follow what the library reports of it
+    fechaSessao(0, true, [](bool lDesfez) { ACERTAVENDASPENDENTESANTERIORES(lDesfez); });
     if (CONECTARACADATRANSACAO()) {
         relogio::espera(15000);
         SCOPECLOSE();
@@ -254,7 +261,9 @@ void EXCLUIARQUIVOSSC_(std::string& cErro) {
     }
 }
 
-void FECHASESSAOTEF(int nAcao, bool lManterConexao) {
+namespace {
+
+void fechaSessao(int nAcao, bool lManterConexao, const std::function<void(bool lDesfez)>& aoFechar) {
     auto& e = estadoConexao();
     if (!e.conectado) return;
     int32_t nDesfez = 0;
@@ -266,7 +275,13 @@ void FECHASESSAOTEF(int nAcao, bool lManterConexao) {
         nRet = SCOPEFECHASESSAOTEF(nAcao, nDesfez);
     }
     if (ACAOREALIZADACOMSUCESSO(nRet)) {
-        if (nDesfez != 0) MSGINFO("A transação TEF anterior foi desfeita (cancelada). Favor reter o cupom TEF!", "");
+        if (aoFechar) aoFechar(nDesfez != 0);
+        if (nDesfez != 0) {
+            const char* cAviso = "A transação TEF anterior foi desfeita (cancelada). Favor reter o cupom TEF!";
+            // the box may be left open for ever on an unattended till: the log has it first
+            GRAVALOG("TRANSAÇÃO TEF ANTERIOR DESFEITA", cAviso);
+            MSGINFO(cAviso, "");
+        }
         if (!e.pinPadExclusivo) FECHAPINPAD();
     } else {
         EXIBEMENSAGEMDEERRO(nRet);
@@ -284,6 +299,10 @@ void FECHASESSAOTEF(int nAcao, bool lManterConexao) {
         EXIBEMENSAGEMNOPINPAD();
     }
 }
+
+}  // namespace
+
+void FECHASESSAOTEF(int nAcao, bool lManterConexao) { fechaSessao(nAcao, lManterConexao, nullptr); }
 
 bool REINICIARTRANSACAO(std::optional<int32_t> nCodigo) {
     if (!nCodigo || *nCodigo == 0 || *nCodigo == scope::CANCELADA_PELO_OPERADOR) return false;

@@ -92,8 +92,7 @@ TEST(Trava, ProcessoFilhoNaoHerdaATrava) {
     ::waitpid(filho, nullptr, 0);
 }
 
-TEST(Processos, TerminaSoAsCopiasDoMesmoExecutavel) {
-    teste::garanteAplicacao();
+TEST(Processos, CopiasDoMesmoExecutavelSoAsDele) {
     teste::TempDir d;
     const std::string copia = d / "Kelvoran";
     std::filesystem::copy_file("/bin/sleep", copia);
@@ -105,13 +104,44 @@ TEST(Processos, TerminaSoAsCopiasDoMesmoExecutavel) {
     for (int i = 0; i < 100 && win::processosDoExecutavel(copia, ::getuid(), ::getpid()).size() < 2; ++i)
         ::usleep(10000);
     EXPECT_EQ(win::processosDoExecutavel(copia, ::getuid(), presa1), std::vector<pid_t>{presa2});
+    // none of them holds a lock file: there is nothing to end
+    EXPECT_TRUE(win::processosComArquivo(d / "aberto.tef", copia, ::getuid(), ::getpid()).empty());
+    for (pid_t p : {presa1, presa2, alheia}) {
+        ::kill(p, SIGKILL);
+        ::waitpid(p, nullptr, 0);
+    }
+}
 
-    MATAPROCESSOSPRESOS(copia);
-    EXPECT_TRUE(terminou(presa1));
-    EXPECT_TRUE(terminou(presa2));
-    EXPECT_EQ(::waitpid(alheia, nullptr, WNOHANG), 0);
-    ::kill(alheia, SIGKILL);
-    ::waitpid(alheia, nullptr, 0);
+// Only the copy that holds this folder's aberto.tef is ended: not the copy of the same
+// executable that serves another folder, not one that holds another file, not another
+// program (an updater testing the lock) that has the same aberto.tef open.
+TEST(Processos, TerminaSoACopiaQueSeguraATravaDaPasta) {
+    teste::garanteAplicacao();
+    teste::TempDir pasta, outraPasta;
+    const std::string trava = pasta / "aberto.tef";
+    Detentor destaPasta(trava), daOutraPasta(outraPasta / "aberto.tef"), deOutroArquivo(pasta / "transacao.tef");
+    ASSERT_TRUE(destaPasta.tomou);
+    ASSERT_TRUE(daOutraPasta.tomou);
+    ASSERT_TRUE(deOutroArquivo.tomou);
+    pid_t atualizador = -1;
+    {
+        const std::string cmd = "exec sleep 60 < '" + trava + "'";
+        char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(cmd.c_str()), nullptr};
+        ASSERT_EQ(posix_spawn(&atualizador, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+    }
+    const std::string exe = win::executavelProprio();
+    for (int i = 0; i < 200 && !win::seguraArquivo(atualizador, trava); ++i) ::usleep(10000);
+    ASSERT_TRUE(win::seguraArquivo(atualizador, trava));
+    EXPECT_EQ(win::processosComArquivo(trava, exe, ::getuid(), ::getpid()), std::vector<pid_t>{destaPasta.pid});
+
+    MATAPROCESSOSPRESOS(exe, trava);
+    EXPECT_TRUE(terminou(destaPasta.pid));
+    destaPasta.pid = -1;
+    EXPECT_EQ(::waitpid(daOutraPasta.pid, nullptr, WNOHANG), 0);
+    EXPECT_EQ(::waitpid(deOutroArquivo.pid, nullptr, WNOHANG), 0);
+    EXPECT_EQ(::waitpid(atualizador, nullptr, WNOHANG), 0);
+    ::kill(atualizador, SIGKILL);
+    ::waitpid(atualizador, nullptr, 0);
 }
 
 TEST(Processos, PidReaproveitadoNaoRecebeSinal) {

@@ -7,6 +7,7 @@
 #include "platform/gui/Tray.h"
 #include "platform/win/Trava.h"
 #include "src/common/Alertas.h"
+#include "src/tabelas/TabelasVendas.h"
 
 using namespace kel;
 using kel::teste::Programa;
@@ -80,6 +81,41 @@ TEST_P(FalhasDoInicio, SaidaImediata) {
     EXPECT_EQ(saidas, c.saidas);
     EXPECT_EQ(limpezas, c.limpezas);
     EXPECT_EQ(connecty, c.saidas.empty() ? 1 : 0);
+}
+
+// A damaged sales table: its box stays up with the tray red, the back-end is not started and
+// a request is not served while it is up, even by a supervisor that said the system is up;
+// once the boxes are closed the program ends.
+TEST_F(Inicio, TabelaDanificadaDeixaACaixaENadaEAtendido) {
+    entraNaPasta();
+    teste::escreve(dir / "control.dbf", "");
+    int supervisor = 0;
+    ganchosApp().abreTabelas = VARARIZIZAVIVIVOR_ABRETABELAS;
+    ganchosApp().validaConexaoCliente = [&](bool) { return ++supervisor > 0; };
+    ganchosApp().clienteValidado = [] { return true; };
+    std::string icone, stsNaCaixa;
+    int supervisorNaCaixa = -1;
+    bool pedidoFicou = false;
+    // the first box's own loop serves messages: a request dropped now must wait
+    gui::Passo danificada = gui::caixa("Atenção!", "Arquivo CONTROL.DBF danificado", "OK");
+    danificada.acao = [&](QWidget*) {
+        icone = ICONETRAYATUAL();
+        supervisorNaCaixa = supervisor;
+        pede("000-000 = ATV\r\n001-000 = 44\r\n999-999 = 0\r\n");
+        VERIFICASESOLICITOUTRANSACAO(0);
+        stsNaCaixa = sts();
+        pedidoFicou = teste::existe(req() + "/intpos.001");
+    };
+    op->espera(danificada);
+    op->espera(gui::caixa("Atenção!", "Ocorreu um erro ao abrir a tabela CONTROL. Verifique!", "OK"));
+    inicia();
+    EXPECT_EQ(icone, "TudoOff");
+    EXPECT_EQ(supervisorNaCaixa, 0);
+    EXPECT_EQ(stsNaCaixa.find("001-000 = 44"), std::string::npos) << stsNaCaixa;
+    EXPECT_TRUE(pedidoFicou);
+    EXPECT_EQ(saidas, std::vector<int>{1});
+    EXPECT_EQ(supervisor, 0);
+    EXPECT_EQ(std::filesystem::file_size(dir / "control.dbf"), 0u);
 }
 
 TEST_F(Inicio, SaidaPedidaDuranteOSupervisorTerminaComZero) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/win/Trava.h"
@@ -139,6 +140,48 @@ TEST_F(Programa, MatarProcessoEncerraAOutraCopia) {
     for (int i = 0; i < 20 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "3", "ATV"}) == 0;
     EXPECT_TRUE(pronto) << saidaPos;
     EXPECT_EQ(aguarda(nova, 0ms), -1);  // still running
+}
+
+// Two program folders served by the same executable on one machine: a start with
+// [PRN] MatarProcesso "S" ends the stuck copy of its own folder only; the other folder's
+// instance keeps running and serving.
+TEST_F(Programa, MatarProcessoPoupaAInstanciaDeOutraPasta) {
+    const std::string copia = dir / "bin/Kelvoran";
+    fs::create_directories(dir / "bin");
+    fs::copy_file(exe, copia);
+    kel::teste::TempDir outra;
+    fs::create_directories(outra / "REQ");
+    fs::create_directories(outra / "RESP");
+    for (const auto& [secao, chave, valor] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81")},
+             {"CNXSRV", "ValidaOpenVPN", "N"},
+             {"PRN", "HabilitarTEF", "N"},
+             {"PRN", "MatarProcesso", "S"}})
+        kel::teste::configuraPasta(outra.path(), secao, chave, valor);
+    const pid_t daOutra = inicia({copia, "--home", outra.path()}, outra / "saida.txt");
+    ASSERT_GT(daOutra, 0);
+    processos.push_back(daOutra);
+    std::string saidaOutra;
+    auto outraServe = [&](const std::string& id) {
+        bool pronto = false;
+        for (int i = 0; i < 20 && !pronto; ++i)
+            pronto = kel::teste::executaPos(outra.path(), {"--espera-sts", "1", "--id", id, "ATV"}, 30s, saidaOutra) == 0;
+        return pronto;
+    };
+    ASSERT_TRUE(outraServe("o1")) << le(outra / "saida.txt.err");
+
+    sobeEPronto(copia);
+    const pid_t presa = processos.back();
+    configura("PRN", "MatarProcesso", "S");
+    const pid_t nova = sobe(copia);
+    ASSERT_GT(nova, 0);
+    EXPECT_GE(termina(presa, 15s), 0);
+    bool pronto = false;
+    for (int i = 0; i < 20 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "4", "ATV"}) == 0;
+    EXPECT_TRUE(pronto) << saidaPos;
+    EXPECT_EQ(aguarda(nova, 0ms), -1);
+    EXPECT_EQ(aguarda(daOutra, 0ms), -1) << "the other folder's instance survives";
+    EXPECT_TRUE(outraServe("o2")) << saidaOutra;
 }
 
 TEST_F(Programa, EntradaRuimNaoDerrubaEAtvRespondidoDepoisDeCada) {

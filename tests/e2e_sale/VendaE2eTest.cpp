@@ -2,15 +2,19 @@
 // simulated Scope library answers the card side from a scenario and keeps a journal, and
 // the table `control` is read back with an independent DBF reader. The crash cases kill
 // the program at each step of a sale and start it again: the back-end and the table must
-// agree afterwards.
+// agree afterwards. The refusal cases check that nothing reaches the library.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,7 +22,9 @@
 #include <vector>
 
 #include "src/common/Configuracao.h"
+#include "src/common/Log.h"
 #include "src/pdv/ComunicacaoPdv.h"
+#include "support/PastaImutavel.h"
 #include "support/Programa.h"
 #include "support/TempDir.h"
 
@@ -61,6 +67,51 @@ const std::vector<std::string> kCreditoAVista = {"ocupado 2", "estado FC09 esper
 const std::vector<std::string> kCreditoParcelado = {"ocupado 2",           "estado FC09 espera=0",
                                                     "estado FC0A espera=2", "estado FC0E espera=3",
                                                     "estado FC46",          "aprova"};
+
+// Kills the program the moment the library's journal has an event line that begins with
+// `evento` and names `nsu`: a crash at that very step of the sale, as a power cut would
+// make it.
+class MataNoDiario {
+public:
+    MataNoDiario(std::string diario, pid_t pid, std::string evento, std::string nsu)
+        : diario_(std::move(diario)), pid_(pid), evento_(std::move(evento)), nsu_(std::move(nsu)) {
+        t_ = std::thread([this] { vigia(); });
+    }
+    ~MataNoDiario() {
+        para_ = true;
+        t_.join();
+    }
+    bool matou() const { return matou_; }
+
+private:
+    void vigia() {
+        std::size_t lidos = 0;
+        std::string resto;
+        const auto fim = std::chrono::steady_clock::now() + 40s;
+        while (!para_ && std::chrono::steady_clock::now() < fim) {
+            std::ifstream f(diario_, std::ios::binary);
+            if (f && f.seekg(static_cast<std::streamoff>(lidos))) {
+                std::string novo{std::istreambuf_iterator<char>(f), {}};
+                lidos += novo.size();
+                resto += novo;
+                for (std::size_t nl; (nl = resto.find('\n')) != std::string::npos; resto.erase(0, nl + 1)) {
+                    const std::string l = resto.substr(0, nl);
+                    if (l.rfind(evento_, 0) == 0 && l.find("nsu=" + nsu_ + " ") != std::string::npos) {
+                        ::kill(pid_, SIGKILL);
+                        matou_ = true;
+                        return;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(200us);
+        }
+    }
+    std::string diario_;
+    pid_t pid_;
+    std::string evento_, nsu_;
+    std::atomic<bool> para_{false}, matou_{false};
+    std::thread t_;
+};
 
 class VendaE2e : public ::testing::Test {
 protected:
@@ -135,6 +186,26 @@ protected:
         args.insert(args.begin(), {"--espera-resposta", "25"});
         return kel::teste::executaPos(dir.path(), std::move(args), 40s, saidaPos);
     }
+    // The same for a request that is expected to get no status or no answer.
+    int posSemEspera(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--espera-sts", "3", "--espera-resposta", "4"});
+        return kel::teste::executaPos(dir.path(), std::move(args), 20s, saidaPos);
+    }
+    // Started again after a crash. When the library still held transactions of the dead
+    // run (`desfeitas` undo lines in the journal in all), their undo box holds the start-up:
+    // it is ended once the rows were settled, and started once more.
+    void sobeDepoisDaQueda(std::size_t desfeitas) {
+        if (desfeitas > 0) {
+            ASSERT_GT(sobe(), 0);
+            ASSERT_TRUE(ate([&] {
+                return eventos("# DESFEITA anterior").size() >= desfeitas && status().find('P') == std::string::npos;
+            })) << status() << "\n" << le(dir / "diario.log");
+            EXPECT_EQ(eventos("# DESFEITA anterior").size(), desfeitas);
+            mata();
+        }
+        sobeEPronto();
+    }
+    std::string log() const { return le(kel::NOMEARQUIVOLOG("Kelvoran")); }
     // A sale request through the client; the answer's fields (none when it got no answer).
     kel::Campos venda(const std::string& id, const std::vector<std::string>& campos,
                       const std::string& decisao = "") {
@@ -197,24 +268,32 @@ protected:
         for (const auto& l : control()) s += l.status;
         return s;
     }
-    // The back-end and the table agree: every sale confirmed on one is confirmed on the
-    // other, none is approved or confirmed twice, and nothing is left pending in the
-    // back-end.
+    // The back-end and the table agree: every payment approved once and finished once on
+    // the back-end; a confirmed one has exactly one row, confirmed; an undone one has no row
+    // or one undone; no row is left pending.
     void concordam(const std::vector<std::string>& nsus) {
-        std::map<std::string, std::string> linhaPorNsu;
-        for (const auto& l : control()) linhaPorNsu[l.nsu] = l.status;
+        std::multimap<std::string, std::string> linhasPorNsu;
+        const std::vector<Linha> linhas = control();
+        for (const auto& l : linhas) {
+            linhasPorNsu.emplace(l.nsu, l.status);
+            EXPECT_NE(l.status, "P") << "row " << l.controle << " left pending";
+        }
         for (const auto& nsu : nsus) {
             SCOPED_TRACE("nsu " + nsu);
             EXPECT_EQ(conta("# APROVADA", nsu), 1);
             const int confirmada = conta("# CONFIRMADA", nsu);
             const int desfeita = conta("# DESFEITA", nsu);  // also "# DESFEITA anterior"
             EXPECT_EQ(confirmada + desfeita, 1) << "finished once on the back-end";
-            auto it = linhaPorNsu.find(nsu);
+            const auto [primeira, fim] = linhasPorNsu.equal_range(nsu);
+            const auto n = std::distance(primeira, fim);
             if (confirmada) {
-                ASSERT_NE(it, linhaPorNsu.end()) << "confirmed on the back-end, missing in control";
-                EXPECT_EQ(it->second, " ");
-            } else if (it != linhaPorNsu.end()) {
-                EXPECT_NE(it->second, " ") << "undone on the back-end, confirmed in control";
+                ASSERT_EQ(n, 1) << "a confirmed payment has exactly one row";
+                EXPECT_EQ(primeira->second, " ");
+            } else {
+                ASSERT_LE(n, 1);
+                if (n == 1) {
+                    EXPECT_EQ(primeira->second, "D") << "undone on the back-end, not in control";
+                }
             }
         }
     }
@@ -380,33 +459,90 @@ TEST_F(VendaE2e, TempoEsgotadoNoQrCodeComAAprovacaoDada) {
     EXPECT_TRUE(eventos("# CANCELADA").empty());
 }
 
-// Killed once the POS has the approved answer: the sale is still pending on the back-end,
-// which undoes it when the program starts again; no row says it was confirmed, and the
-// POS's late CNF confirms nothing.
+// Killed once the POS has the approved answer: the sale's row is there, pending; the
+// back-end undoes the sale at the next start and the row follows it; the POS's late CNF
+// confirms nothing.
 TEST_F(VendaE2e, QuedaDepoisDaResposta) {
     cenario(operacao("ScopeCompraCartaoDebito", "300010", kDebito));
     sobeEPronto();
     kel::Campos r = venda("1011", {"003-000=1000", "011-000=20"});
     ASSERT_EQ(r.get("009-000"), "0") << saidaPos;
     mata();
-    EXPECT_TRUE(control().empty());
+    EXPECT_EQ(status(), "P");
 
-    // The start-up undoes what the library still holds (and tells the operator so).
-    ASSERT_GT(sobe(), 0);
-    ASSERT_TRUE(ate([&] { return conta("# DESFEITA anterior", "300010") == 1; })) << le(dir / "diario.log");
-    mata();
-    cenario("");
-    sobeEPronto();
+    // The start-up undoes what the library still holds, and says so in the log too.
+    sobeDepoisDaQueda(1);
+    EXPECT_EQ(status(), "D");
+    EXPECT_NE(log().find("TRANSAÇÃO TEF ANTERIOR DESFEITA\r\n"
+                         "A transação TEF anterior foi desfeita (cancelada). Favor reter o cupom TEF!\r\n"),
+              std::string::npos);
+    EXPECT_NE(log().find("VENDAS PENDENTES DA EXECUÇÃO ANTERIOR ACERTADAS\r\n"
+                         "Transação TEF anterior desfeita: SIM\r\nNº controle: CTL300010 - STATUS \"D\"\r\n"),
+              std::string::npos);
     EXPECT_EQ(pos({"--id", "1012", "CNF"}), 0) << saidaPos;
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(conta("# CONFIRMADA", "300010"), 0);
-    EXPECT_TRUE(control().empty());
+    EXPECT_EQ(status(), "D");
     concordam({"300010"});
 }
 
+// Killed the moment the library approved, before the program wrote the answer: no answer,
+// no row; the back-end undoes the sale at the next start.
+TEST_F(VendaE2e, QuedaAntesDaResposta) {
+    cenario(operacao("ScopeCompraCartaoDebito", "300040", kDebito));
+    sobeEPronto();
+    {
+        MataNoDiario vigia(dir / "diario.log", processos.back(), "# APROVADA", "300040");
+        posSemEspera({"--id", "1040", "CRT", "003-000=1000", "011-000=20"});
+        ASSERT_TRUE(ate([&] { return vigia.matou(); }));
+    }
+    mata();
+    sobeDepoisDaQueda(1);
+    concordam({"300040"});
+}
+
+// Killed just after the library confirmed, before the program set the row: the row is
+// pending (or, when the kill came a moment later, confirmed already); the next start finds
+// nothing undone and the row says confirmed.
+TEST_F(VendaE2e, QuedaLogoDepoisDaConfirmacaoNaBiblioteca) {
+    cenario(operacao("ScopeCompraCartaoDebito", "300050", kDebito));
+    sobeEPronto();
+    {
+        MataNoDiario vigia(dir / "diario.log", processos.back(), "# CONFIRMADA", "300050");
+        EXPECT_EQ(venda("1050", {"003-000=1000", "011-000=20"}, "--confirma").get("009-000"), "0") << saidaPos;
+        ASSERT_TRUE(ate([&] { return vigia.matou(); }));
+    }
+    mata();
+    const std::string antes = status();
+    EXPECT_TRUE(antes == "P" || antes == " ") << "[" << antes << "]";
+    sobeDepoisDaQueda(0);
+    EXPECT_TRUE(eventos("# DESFEITA").empty());
+    EXPECT_EQ(status(), " ");
+    concordam({"300050"});
+}
+
+// Killed while the second payment of a multi-payment sale is approved: the first payment's
+// row was pending; the next start undoes both payments and no row stays pending.
+TEST_F(VendaE2e, QuedaNoMeioDaVendaMultipla) {
+    cenario(operacao("ScopeCompraCartaoDebito", "300060", kDebito) +
+            operacao("ScopeCompraCartaoDebito", "300061", kDebito));
+    sobeEPronto();
+    EXPECT_EQ(venda("1060", {"003-000=600", "011-000=20", "900-000=1"}).get("009-000"), "0") << saidaPos;
+    EXPECT_EQ(status(), "P");
+    {
+        MataNoDiario vigia(dir / "diario.log", processos.back(), "# APROVADA", "300061");
+        posSemEspera({"--id", "1061", "CRT", "003-000=400", "011-000=20", "900-000=1"});
+        ASSERT_TRUE(ate([&] { return vigia.matou(); }));
+    }
+    mata();
+    sobeDepoisDaQueda(2);
+    EXPECT_EQ(control().front().status, "D");
+    concordam({"300060", "300061"});
+}
+
 // Killed while the last payment of a multi-payment sale waits for its CNF (an ATV was just
-// answered there): all three payments are undone at the next start, the first two stay
-// pending in the table, and a later session's outcome does not sweep them along.
+// answered there): all three payments are undone at the next start and their rows with
+// them; a later session's outcome touches only its own row.
 TEST_F(VendaE2e, QuedaNaEsperaDoCnf) {
     cenario(operacao("ScopeCompraCartaoDebito", "300020", kDebito) +
             operacao("ScopeCompraCartaoDebito", "300021", kDebito) +
@@ -417,10 +553,10 @@ TEST_F(VendaE2e, QuedaNaEsperaDoCnf) {
     EXPECT_EQ(venda("1022", {"003-000=300", "011-000=20"}).get("009-000"), "0") << saidaPos;
     EXPECT_EQ(pos({"--id", "1023", "ATV"}), 0) << saidaPos;  // answered during the wait
     mata();
-    EXPECT_EQ(status(), "PP");
+    EXPECT_EQ(status(), "PPP");
 
-    ASSERT_GT(sobe(), 0);
-    ASSERT_TRUE(ate([&] { return eventos("# DESFEITA anterior").size() == 3; })) << le(dir / "diario.log");
+    sobeDepoisDaQueda(3);
+    EXPECT_EQ(status(), "DDD");
     mata();
 
     cenario(operacao("ScopeCompraCartaoDebito", "300023", kDebito));
@@ -429,9 +565,9 @@ TEST_F(VendaE2e, QuedaNaEsperaDoCnf) {
     EXPECT_EQ(pos({"--id", "1025", "CNF"}), 0) << saidaPos;  // closes the new session
     ASSERT_TRUE(ate([&] {
         const auto v = control();
-        return v.size() == 3 && v[2].status == " ";
+        return v.size() == 4 && v[3].status == " ";
     }));
-    EXPECT_EQ(status(), "PP ");
+    EXPECT_EQ(status(), "DDD ");
     concordam({"300020", "300021", "300022", "300023"});
 }
 
@@ -448,6 +584,62 @@ TEST_F(VendaE2e, QuedaDepoisDaConfirmacao) {
     EXPECT_TRUE(eventos("# DESFEITA").empty());
     EXPECT_EQ(status(), " ");
     concordam({"300030"});
+}
+
+// A sales table that cannot be opened: its box stays up and nothing is served, the back-end
+// is not even started; the table is left as it was.
+TEST_F(VendaE2e, TabelaDanificadaNadaEAtendido) {
+    cenario(operacao("ScopeCompraCartaoDebito", "300070", kDebito));
+    kel::teste::escreve(dir / "control.dbf", "");
+    ASSERT_GT(sobe(), 0);
+    ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); })) << le(dir / "saida.txt.err");
+    EXPECT_EQ(posSemEspera({"--id", "1070", "CRT", "003-000=1000", "011-000=20", "--confirma"}), 1) << saidaPos;
+    EXPECT_TRUE(existe(req() + "/intpos.001")) << "the request waits, unread";
+    EXPECT_EQ(kel::teste::aguarda(processos.back(), 0ms), -1) << "still running, its box up";
+    EXPECT_EQ(le(dir / "diario.log").find("ScopeOpen"), std::string::npos) << le(dir / "diario.log");
+    EXPECT_EQ(fs::file_size(dir / "control.dbf"), 0u);
+}
+
+// A response folder that takes no file: the POS gets no status, so the sale is not started
+// and nothing is charged; the program is not left waiting for a CNF.
+TEST_F(VendaE2e, PastaDeRespostaSomenteLeituraNadaCobrado) {
+    cenario(operacao("ScopeCompraCartaoDebito", "300080", kDebito));
+    sobeEPronto();
+    {
+        kel::teste::PastaImutavel trava(resp());
+        if (!trava.ativa()) GTEST_SKIP() << "no way to make the folder read-only here";
+        EXPECT_EQ(posSemEspera({"--id", "1080", "CRT", "003-000=1000", "011-000=20", "--confirma"}), 1) << saidaPos;
+        ASSERT_TRUE(ate([&] { return !existe(req() + "/intpos.001"); }));
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_EQ(le(dir / "diario.log").find("ScopeCompraCartaoDebito"), std::string::npos) << le(dir / "diario.log");
+    EXPECT_TRUE(control().empty());
+    EXPECT_NE(log().find("ARQUIVO DE STATUS NAO GRAVADO - REQUISICAO NAO ATENDIDA\r\nComando: CRT\r\n"),
+              std::string::npos);
+    EXPECT_EQ(pos({"--id", "1081", "ATV"}), 0) << saidaPos;
+}
+
+// Amounts that are not whole positive cents the table's VALOR holds are refused like a sale
+// not started ("77"), and never reach the library; the greatest one it holds is charged and
+// recorded as given.
+TEST_F(VendaE2e, ValoresRecusadosNaoChegamABiblioteca) {
+    cenario(operacao("ScopeCompraCartaoDebito", "300090", kDebito));
+    sobeEPronto();
+    int id = 1090;
+    for (const char* valor : {"", "abc", "-1000", "0", "10,00", "10000000000", "123456789012"}) {
+        SCOPED_TRACE(std::string("\"") + valor + "\"");
+        kel::Campos r = venda(std::to_string(id++), {std::string("003-000=") + valor, "011-000=20"});
+        EXPECT_EQ(codigoPos, 0) << saidaPos;
+        EXPECT_EQ(r.get("009-000"), "77");
+    }
+    EXPECT_EQ(le(dir / "diario.log").find("ScopeCompraCartaoDebito"), std::string::npos) << le(dir / "diario.log");
+    EXPECT_TRUE(control().empty());
+
+    kel::Campos r = venda("1099", {"003-000=9999999999", "011-000=20"}, "--confirma");
+    EXPECT_EQ(r.get("009-000"), "0") << saidaPos;
+    ASSERT_TRUE(ate([&] { return status() == " "; }));
+    EXPECT_EQ(control()[0].valor, "99999999.99");
+    concordam({"300090"});
 }
 
 }  // namespace

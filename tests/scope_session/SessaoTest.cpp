@@ -1,8 +1,14 @@
 // The Scope server connection and the TEF session against the simulated library.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "AmbienteScope.h"
+#include "src/common/Log.h"
+#include "src/pdv/TabelaControlPdv.h"
 #include "src/scope/ScopeRetornos.h"
+#include "src/tabelas/Dbf.h"
+#include "src/tabelas/TabelasVendas.h"
 
 namespace kel::teste {
 namespace {
@@ -140,6 +146,75 @@ TEST_F(Sessao, TransacaoAnteriorDesfeitaAvisadaUmaVez) {
     EXPECT_EQ(textosCaixas(),
               std::vector<std::string>{"A transação TEF anterior foi desfeita (cancelada). Favor reter o cupom TEF!"});
     EXPECT_EQ(caixas->caixas[0].icone, Icone::Informacao);
+}
+
+// The start-up's close reports whether the session an earlier run left open was undone;
+// before the operator is told, that run's pending rows follow the report, and the log has
+// both the undo and what was settled.
+TEST_F(Sessao, InicioAcertaAsVendasPendentesAntesDoAviso) {
+    struct AlertasVendoATabela : AlertasGravados {
+        std::vector<std::string> statusNaCaixa;
+        int mostra(const Caixa& c) override {
+            std::string st;
+            dbf::Tabela& t = *dbf::areas().area("CONTROL");
+            t.setOrdem(0);
+            for (t.vaiTopo(); !t.eof(); t.pula(1)) st += t.texto("STATUS");
+            statusNaCaixa.push_back(st);
+            return AlertasGravados::mostra(c);
+        }
+    };
+    configura("PRN", "GerarLog", "S");
+    const struct {
+        const char* nome;
+        bool controleAnterior;  // the earlier run died with a transaction in the library
+        const char* depois;
+    } casos[] = {{"desfeita", true, "D DD"}, {"nada a desfazer", false, "  D "}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dbf::areas().fechaTodas();
+        std::filesystem::remove("control.dbf");
+        std::filesystem::remove("icontrol.cdx");
+        std::filesystem::remove(NOMEARQUIVOLOG("Kelvoran"));
+        ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
+        venda::esquecePendentes();
+        dbf::Tabela& t = *dbf::areas().area("CONTROL");
+        for (const auto& [controle, st] : std::vector<std::pair<const char*, const char*>>{
+                 {"ctl1", "P"}, {"ctl0", " "}, {"ctlD", "D"}, {"ctl2", "P"}}) {
+            ASSERT_TRUE(t.adiciona());
+            t.poeTexto("CONTROLE", controle);
+            t.poeTexto("STATUS", st);
+            t.confirma();
+            t.destrava();
+        }
+        if (c.controleAnterior) escreve(controle("scope001.sc_"), "T;1001;300001;1000;ScopeCompraCartaoDebito\n");
+        cenario("");  // a new process: the library remembers only its control files
+        scope::reiniciaConexao();
+        auto vendo = std::make_shared<AlertasVendoATabela>();
+        Restaura volta = trocaAlertas(vendo);
+
+        ASSERT_TRUE(INICIALIZACOMUNICACAOSCOPE());
+        std::string st;
+        for (t.setOrdem(0), t.vaiTopo(); !t.eof(); t.pula(1)) st += t.texto("STATUS");
+        EXPECT_EQ(st, c.depois);
+        const std::string log = le(NOMEARQUIVOLOG("Kelvoran"));
+        const std::size_t acerto = log.find("VENDAS PENDENTES DA EXECUÇÃO ANTERIOR ACERTADAS\r\n");
+        EXPECT_NE(acerto, std::string::npos) << cp1252ParaUtf8(log);
+        const std::size_t desfeita = log.find(
+            "TRANSAÇÃO TEF ANTERIOR DESFEITA\r\n"
+            "A transação TEF anterior foi desfeita (cancelada). Favor reter o cupom TEF!\r\n");
+        if (c.controleAnterior) {
+            EXPECT_EQ(eventos("# DESFEITA anterior").size(), 1u) << diario();
+            ASSERT_EQ(vendo->caixas.size(), 1u);
+            EXPECT_EQ(vendo->caixas[0].texto, "A transação TEF anterior foi desfeita (cancelada). Favor reter o cupom TEF!");
+            EXPECT_EQ(vendo->statusNaCaixa, std::vector<std::string>{c.depois}) << "settled before the box";
+            EXPECT_NE(desfeita, std::string::npos) << cp1252ParaUtf8(log);
+        } else {
+            EXPECT_TRUE(vendo->caixas.empty());
+            EXPECT_EQ(desfeita, std::string::npos);
+        }
+    }
+    dbf::areas().fechaTodas();
+    venda::esquecePendentes();
 }
 
 TEST_F(Sessao, BibliotecaOcupadaAoFechar) {

@@ -2,8 +2,11 @@
 // driven through real request files with a clock that only the wait's sleeps move.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Venda.h"
 #include "src/common/Log.h"
+#include "support/PastaImutavel.h"
 
 namespace kel::teste {
 namespace {
@@ -185,6 +188,92 @@ TEST_F(Confirmacao, FalhaDentroDaSessaoNaoDesfazNadaEFalhaForaDesfaz) {
     venda("4");
     EXPECT_EQ(fechamentos, (std::vector<int>{0, 0}));
     EXPECT_EQ(status(), "D");
+}
+
+// The sale's row is in the table before the back-end decides: pending while the POS is
+// waited for and when the back-end confirms, already undone when the back-end undoes. A
+// crash at any moment leaves a row that the back-end's report at the next start settles.
+TEST_F(Confirmacao, LinhaExisteAntesDaDecisaoDoBackEnd) {
+    std::vector<std::string> noFechamento;
+    ganchosVenda().fechaSessaoTef = [&](int acao) {
+        fechamentos.push_back(acao);
+        noFechamento.push_back(status());
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> marcas;  // the payments' 900-000 ("" none: its CNF is waited for)
+        const char* decisao;              // "CNF" or "NCN": in the wait, or as a request of its own
+        const char* naEspera;             // the rows while the POS is waited for
+        const char* noFechamento;
+        const char* depois;
+    } casos[] = {
+        {"simples CNF", {""}, "CNF", "P", "P", " "},
+        {"simples NCN", {""}, "NCN", "P", "D", "D"},
+        {"dois e CNF", {"1", "1"}, "CNF", "", "PP", "  "},
+        {"dois e NCN", {"1", "1"}, "NCN", "", "DD", "DD"},
+        {"dois e o terceiro confirmado", {"1", "1", ""}, "CNF", "PPP", "PPP", "   "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dbf::areas().fechaTodas();
+        std::filesystem::remove("control.dbf");
+        std::filesystem::remove("icontrol.cdx");
+        ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
+        fechamentos.clear();
+        noFechamento.clear();
+        std::string naEspera;
+        for (std::size_t i = 0; i < c.marcas.size(); ++i) {
+            if (c.marcas[i].empty()) {
+                aos(500, [&] { naEspera = status(); });
+                aos(1000, pedido(c.decisao, "9"));
+            }
+            venda(std::to_string(i + 1), c.marcas[i]);
+        }
+        if (!c.marcas.back().empty()) atende(pedido(c.decisao, "9"));
+        EXPECT_EQ(naEspera, c.naEspera);
+        EXPECT_EQ(noFechamento, std::vector<std::string>{c.noFechamento});
+        EXPECT_EQ(fechamentos.size(), 1u);
+        EXPECT_EQ(status(), c.depois);
+        EXPECT_FALSE(SESSAOMULTITEFEMANDAMENTO());
+    }
+}
+
+// The operator's answer at the limit finishes the sale like the POS's would.
+TEST_F(Confirmacao, DecisaoDoOperadorNoLimiteTambemComALinhaAntes) {
+    std::string noFechamento;
+    ganchosVenda().fechaSessaoTef = [&](int acao) {
+        fechamentos.push_back(acao);
+        noFechamento = status();
+    };
+    configura("PRN", "TimeWaitImpressao", "5");
+    responde(false);
+    venda("1");
+    EXPECT_EQ(fechamentos, std::vector<int>{0});
+    EXPECT_EQ(noFechamento, "D");
+    EXPECT_EQ(status(), "D");
+}
+
+// A CNF or NCN whose status file cannot be written does not close the session: the POS
+// never learnt it arrived.
+TEST_F(Confirmacao, CnfSemArquivoDeStatusNaoFechaASessao) {
+    configura("PRN", "GerarLog", "S");
+    venda("1", "1");
+    {
+        PastaImutavel trava(resp());
+        if (!trava.ativa()) GTEST_SKIP() << "no way to make the folder read-only here";
+        atende(pedido("CNF", "2"));
+    }
+    EXPECT_FALSE(existe(emReq("intpos.001")));
+    EXPECT_TRUE(SESSAOMULTITEFEMANDAMENTO());
+    EXPECT_TRUE(fechamentos.empty());
+    EXPECT_EQ(status(), "P");
+    EXPECT_NE(le(NOMEARQUIVOLOG("Kelvoran")).find("ARQUIVO DE STATUS NAO GRAVADO - REQUISICAO NAO ATENDIDA\r\n"
+                                                  "Comando: CNF\r\nIdentificação: 2\r\n"),
+              std::string::npos);
+    // the POS sends it again once the folder takes it
+    atende(pedido("CNF", "3"));
+    EXPECT_EQ(fechamentos, std::vector<int>{1});
+    EXPECT_EQ(status(), " ");
 }
 
 // Rows an earlier run left "P" (its session died with it) are not swept into this one's

@@ -1,6 +1,9 @@
 // The sales rows: the fields of a row, the authorisation code to record, the ConnectyPay
-// mark after the commit, the five failed appends, refunds and a session's pending rows.
+// mark after the commit, the five failed appends, refunds, a session's pending rows, the
+// amounts a row can hold and the settling of the rows an earlier run left pending.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "Venda.h"
 #include "src/common/Configuracao.h"
@@ -214,6 +217,96 @@ TEST_F(Tabela, PendentesDaSessaoSoEles) {
     control().setOrdem(4);
     ASSERT_TRUE(control().busca("P"));
     EXPECT_EQ(RTrim(control().texto("CONTROLE")), "antiga");
+}
+
+// What VALOR (numeric 11 with 2 decimals) holds: at most 99,999,999.99.
+TEST_F(Tabela, ValorDeVendaSoCentavosInteirosPositivosQueCabem) {
+    struct Caso {
+        std::string valor;
+        bool valido;
+    } casos[] = {
+        {"1000", true},         {"1", true},            {"0001000", true},
+        {"9999999999", true},   {std::string(30, '0') + "5", true},
+        {"", false},            {"abc", false},         {"-1000", false},
+        {"+1000", false},       {"0", false},           {"000", false},
+        {"10.00", false},       {"10,00", false},       {"1 000", false},
+        {"1000a", false},       {"10000000000", false}, {"100000000000", false},
+        {std::string(19, '9'), false},                  {std::string(40, '7'), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE("\"" + c.valor + "\"");
+        EXPECT_EQ(valorDeVendaValido(c.valor), c.valido);
+    }
+    // the greatest one accepted is stored whole
+    ASSERT_NE(GRAVAVENDATABELACONTROL(registro("max"), "9999999999", " "), 0u);
+    EXPECT_EQ(linhas().back()["VALOR"], "99999999.99");
+}
+
+// The rows an earlier run left "P" follow the back-end's report on its session; the rows of
+// this run's own session, and every other status, stay; only once per run.
+TEST_F(Tabela, PendentesDaExecucaoAnteriorSeguemORelatorioDoBackEnd) {
+    configura("PRN", "GerarLog", "S");
+    struct Caso {
+        bool desfeita;
+        const char* depois;
+        const char* texto;
+    } casos[] = {{true, "DCD PD", "\"D\""}, {false, " C  PD", "\" \""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.desfeita);
+        dbf::areas().fechaTodas();
+        std::filesystem::remove("control.dbf");
+        std::filesystem::remove("icontrol.cdx");
+        std::filesystem::remove(NOMEARQUIVOLOG("Kelvoran"));
+        ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
+        venda::esquecePendentes();
+        linhaAntiga("antiga1", "P");
+        linhaAntiga("cancelada", "C");
+        linhaAntiga("antiga2", "P");
+        linhaAntiga("confirmada", " ");
+        GRAVAVENDATABELACONTROL(registro("minha"), "100", "P");  // this run's session
+        linhaAntiga("desfeita", "D");
+        control().setOrdem(2);
+        control().vaiTopo();
+        const auto antes = control().posicao();
+
+        EXPECT_EQ(ACERTAVENDASPENDENTESANTERIORES(c.desfeita), 2);
+        EXPECT_EQ(status(), c.depois);
+        EXPECT_EQ(control().ordem(), 2);
+        EXPECT_EQ(control().recno(), antes.recno);
+        const std::string log = le(NOMEARQUIVOLOG("Kelvoran"));
+        EXPECT_NE(log.find(std::string("VENDAS PENDENTES DA EXECUÇÃO ANTERIOR ACERTADAS\r\n"
+                                       "Transação TEF anterior desfeita: ") +
+                           (c.desfeita ? "SIM" : "NAO") + "\r\nNº controle: antiga1 - STATUS " + c.texto +
+                           "\r\nNº controle: antiga2 - STATUS " + c.texto + "\r\n"),
+                  std::string::npos)
+            << cp1252ParaUtf8(log);
+
+        // a later report in this run changes nothing, not even a row left "P" since
+        linhaAntiga("depois", "P");
+        EXPECT_EQ(ACERTAVENDASPENDENTESANTERIORES(!c.desfeita), 0);
+        EXPECT_EQ(status(), std::string(c.depois) + "P");
+        // the session's own row still closes with the session
+        ATUALIZASTATUSVENDASPENDENTES(" ");
+        EXPECT_EQ(status().substr(4, 1), " ");
+    }
+    // the statuses are in the file, and the status tag follows them
+    dbf::areas().fechaTodas();
+    ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
+    control().setOrdem(4);
+    ASSERT_TRUE(control().busca("P"));
+    EXPECT_EQ(RTrim(control().texto("CONTROLE")), "depois");
+    control().pula(1);
+    EXPECT_TRUE(control().eof() || control().texto("STATUS") != "P");
+}
+
+TEST_F(Tabela, SemTabelaAbertaNadaAcertaNemSeEsquece) {
+    linhaAntiga("antiga", "P");
+    dbf::areas().fechaTodas();
+    EXPECT_EQ(ACERTAVENDASPENDENTESANTERIORES(true), 0);
+    // once the table is open the report still settles it
+    ASSERT_TRUE(VARARIZIZAVIVIVOR_ABRETABELAS(true));
+    EXPECT_EQ(ACERTAVENDASPENDENTESANTERIORES(true), 1);
+    EXPECT_EQ(status(), "D");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Venda.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Log.h"
+#include "support/PastaImutavel.h"
 
 namespace kel::teste {
 namespace {
@@ -295,6 +296,60 @@ TEST_F(Venda, StatusEAtivoAntesDoBackEnd) {
     EXPECT_EQ(stsNaVenda, "000-000 = CRT\r\n001-000 = 77\r\n999-999 = 0");
     EXPECT_TRUE(ativo);
     EXPECT_EQ(resposta().get("009-000"), "77");
+}
+
+// A status file that cannot be written (response folder read-only, disk full): the POS never
+// learns the sale arrived, so nothing is started on any road and nothing is recorded.
+TEST_F(Venda, StatusNaoGravadoNaoComecaAVenda) {
+    configura("PRN", "GerarLog", "S");
+    {
+        PastaImutavel trava(resp());
+        if (!trava.ativa()) GTEST_SKIP() << "no way to make the folder read-only here";
+        crt({{"011-000", "20"}, {"900-000", "@"}});
+        crt({{"011-000", "20"}});
+    }
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_TRUE(menus.empty());
+    EXPECT_TRUE(fechamentos.empty());
+    EXPECT_TRUE(linhas().empty());
+    EXPECT_FALSE(existe(emResp("intpos.sts")));
+    EXPECT_FALSE(existe(emResp("intpos.001")));
+    EXPECT_FALSE(existe(emReq("intpos.001")));  // consumed: a POS that sends again is served anew
+    EXPECT_NE(le(NOMEARQUIVOLOG("Kelvoran")).find("ARQUIVO DE STATUS NAO GRAVADO - REQUISICAO NAO ATENDIDA\r\n"
+                                                  "Comando: CRT\r\nIdentificação: 77\r\n"),
+              std::string::npos);
+    // the folder writable again: the next sale runs
+    crt({{"011-000", "20"}, {"900-000", "@"}});
+    EXPECT_EQ(unica().road, "debito");
+}
+
+// An amount that is not a whole positive number of cents VALOR holds is refused as a sale
+// not started, before any menu or back-end, and nothing is undone or recorded.
+TEST_F(Venda, ValorInvalidoRecusadoAntesDoBackEnd) {
+    configura("PRN", "GerarLog", "S");
+    for (const char* valor : {"", "abc", "-1000", "0", "10,00", "10000000000", "123456789012"}) {
+        SCOPED_TRACE(std::string("\"") + valor + "\"");
+        for (const char* marca : {"@", ""}) {
+            atende(pedido("CRT", "78", {{"003-000", valor}, {"011-000", "20"}, {"900-000", marca}}));
+            EXPECT_EQ(sts(), "000-000 = CRT\r\n001-000 = 78\r\n999-999 = 0");
+            EXPECT_EQ(resposta().get("009-000"), "77");
+            EXPECT_EQ(resposta().get("001-000"), "78");
+        }
+        EXPECT_NE(le(NOMEARQUIVOLOG("Kelvoran")).find(std::string("VALOR DA VENDA INVÁLIDO - VENDA NÃO INICIADA\r\n"
+                                                                  "003-000 = ") + valor + "\r\n"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_TRUE(menus.empty());
+    EXPECT_TRUE(fechamentos.empty());
+    EXPECT_TRUE(linhas().empty());
+    // the greatest amount VALOR holds is charged as given
+    crt({{"011-000", "20"}, {"900-000", "@"}});
+    chamadas.clear();
+    atende(pedido("CRT", "79", {{"003-000", "9999999999"}, {"011-000", "20"}, {"900-000", "@"}}));
+    EXPECT_EQ(unica().centavos, "9999999999");
+    EXPECT_EQ(resposta().get("009-000"), "0");
+    EXPECT_EQ(linhas().back()["VALOR"], "99999999.99");
 }
 
 // On the SiTef road the routers preset the payment form and the instalments; the preset
