@@ -11,5 +11,9 @@ std::string cp1252ParaUtf8(const std::string& s);
 std::string utf8ParaCp1252(const std::string& s);
 // Unicode code point of one Windows-1252 byte (0xFFFD for the unassigned ones).
 char32_t cp1252ParaUnicode(unsigned char b);
+// The OEM code page (860, Portuguese) to Windows-1252, as the HTTP client's error texts need
+// before an operator reads them: ASCII unchanged, letters to their Windows-1252 bytes, what
+// Windows-1252 lacks (box drawing, Greek) to '?'.
+std::string oemParaAnsi(const std::string& s);
 
 }  // namespace kel
