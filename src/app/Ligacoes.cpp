@@ -12,10 +12,15 @@
 #include "src/scope/ConexaoScope.h"
 #include "src/scope/IniciaScope.h"
 #include "src/scope/PinPadScope.h"
+#include "src/scope/QrCode.h"
+#include "src/scope/ScopeApi.h"
 #include "src/scope/ScopeRetornos.h"
 #include "src/scope/ShellScope.h"
 #include "src/supervisor/Supervisor.h"
 #include "src/tabelas/TabelasVendas.h"
+#include "src/wallet/ClienteShipay.h"
+#include "src/wallet/PinPadCarteira.h"
+#include "src/wallet/TransacaoShipay.h"
 
 namespace kel {
 
@@ -60,6 +65,16 @@ void LIGASUBSISTEMAS() {
     ganchosVenda().creditoScope = PROCESSACARTAODECREDITOSCOPE;
     ganchosVenda().carteirasDigitaisScope = PROCESSACARTEIRASDIGITAIS;
     ganchosVenda().fechaSessaoTef = [](int nAcao) { FECHASESSAOTEF(nAcao); };
+
+    // Shipay: the login at start-up, the sale, and the QR picture on the PIN pad through Scope.
+    ganchosSupervisor().efetuaAutenticacaoShipay = shipay::EFETUAAUTENTICACAOSHIPAY;
+    ganchosVenda().shipay = shipay::PROCESSATRANSACAOSHIPAY;
+    auto& pp = ganchosPinPadCarteira();
+    pp.suportaQrCode = TEMPINPADQUESUPORTAQRCODE;
+    pp.redimensiona = qrcode::redimensionaPng;
+    pp.exibeQrCode = SCOPEEXIBEQRCODEPP;
+    pp.removeQrCode = [] { SCOPEREMOVEQRCODEPP(); };
+    pp.fechaPinPad = [] { FECHAPINPADSCOPE(); };
 }
 
 }  // namespace kel

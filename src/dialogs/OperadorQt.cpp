@@ -38,6 +38,7 @@ void instalaOperadorQt() {
     instalaDialogos(std::make_shared<DialogosQt>());
     instalaDialogosScope(std::make_shared<DialogosScopeQt>());
     instalaTelaFluxo(dialogos::qt::abreTelaFluxo);
+    instalaTelaCarteira(dialogos::qt::abreTelaCarteira);
 }
 
 }  // namespace kel

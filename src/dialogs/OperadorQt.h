@@ -1,6 +1,7 @@
 // The Qt implementations of the operator's plain interfaces (src/dialogs/Dialogos.h,
-// src/dialogs/DialogosScope.h, src/dialogs/TelaFluxo.h) and the one call that installs them,
-// made by the program's wiring (src/app/Ligacoes.cpp) and by tests of the Qt screens.
+// src/dialogs/DialogosScope.h, src/dialogs/TelaFluxo.h, src/dialogs/TelaCarteira.h) and the
+// one call that installs them, made by the program's wiring (src/app/Ligacoes.cpp) and by
+// tests of the Qt screens.
 // Thread: GUI thread only, with a kel::gui::Aplicacao alive. Failure: as the plain interfaces
 // say; leaving a dialog is an answer.
 #pragma once
@@ -10,11 +11,13 @@
 #include <vector>
 
 #include "src/dialogs/DialogosScope.h"
+#include "src/dialogs/TelaCarteira.h"
 #include "src/dialogs/TelaFluxo.h"
 
 namespace kel {
 
-// Installs the Qt dialogs, the Scope dialogs and the transaction-flow screen.
+// Installs the Qt dialogs, the Scope dialogs, the transaction-flow screen and the wallet
+// payment screen.
 void instalaOperadorQt();
 
 namespace dialogos::qt {
@@ -35,6 +38,9 @@ int menuCarteiras(const std::vector<std::string>& aItens);
 
 // The transaction screen from "TELAFLUXOSCOPE" ("TELAFLUXOSCOPE2" for a two-line line 1).
 std::unique_ptr<TelaFluxo> abreTelaFluxo(const AberturaTelaFluxo& a);
+
+// The wallet payment screen from "TELAFLUXOSHIPAY".
+std::unique_ptr<TelaCarteira> abreTelaCarteira(const AberturaTelaCarteira& a);
 
 }  // namespace dialogos::qt
 

@@ -12,10 +12,14 @@
 #include "src/dialogs/ControlesTeste.h"
 #include "src/dialogs/Dialogos.h"
 #include "src/dialogs/DialogosScope.h"
+#include "src/dialogs/TelaCarteira.h"
 #include "src/dialogs/TelaFluxo.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/scope/ConexaoScope.h"
 #include "src/scope/ShellScope.h"
+#include "src/pdv/VendaPdv.h"
+#include "src/supervisor/Supervisor.h"
+#include "src/wallet/PinPadCarteira.h"
 #include "support/AplicacaoTeste.h"
 #include "support/PastaPrograma.h"
 
@@ -37,6 +41,10 @@ protected:
         voltas += trocaDialogos(nullptr);
         voltas += trocaDialogosScope(nullptr);
         voltas += trocaTelaFluxo(nullptr);
+        voltas += trocaTelaCarteira(nullptr);
+        voltas += guarda(ganchosVenda());
+        voltas += guarda(ganchosSupervisor());
+        voltas += guarda(ganchosPinPadCarteira());
         LIGASUBSISTEMAS();
     }
     void TearDown() override {
@@ -65,6 +73,17 @@ TEST_F(Ligacoes, BackEndChegaATrayEAoOperadorQt) {
             if (w->isVisible() && w->objectName() == "TELAFLUXOSCOPE") janela = w;
         ASSERT_TRUE(janela) << "the Qt flow screen";
         EXPECT_FALSE(tela->cancelamentoPedido());
+    }
+
+    {
+        AberturaTelaCarteira a;
+        a.cLegenda = "Zurivudovud EDO - Transação Shipay";
+        const auto tela = abreTelaCarteira(a);
+        QWidget* janela = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == "TELAFLUXOSHIPAY") janela = w;
+        ASSERT_TRUE(janela) << "the Qt wallet screen";
+        EXPECT_EQ(tela->botaoPressionado(), BotaoCarteira::Nenhum) << "no operator pressing for it";
     }
 
     gui::Roteiro r;
