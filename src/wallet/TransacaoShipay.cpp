@@ -136,7 +136,7 @@ void MONTAHASHRETORNO(const Mapa& hResposta, RetornoTransacao& hRetorno) {
         "",
         titulo,
         std::string(titulo.size(), '-'),
-        "Estabelecimento: " + Upper(RTrim(Trim(config::texto("CNXSRV", "RazaoSocial")).substr(0, 23))),
+        "Estabelecimento: " + MaiusculasCp1252(RTrim(Trim(config::texto("CNXSRV", "RazaoSocial")).substr(0, 23))),
         "CNPJ...........: " + config::texto("CNXSRV", "CNPJ"),
         "Nº controle....: " + controle,
         "Carteira.......: " + carteira,
@@ -173,7 +173,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
 
     AberturaTelaCarteira a;
     a.cLegenda = "Zurivudovud EDO - Transação Shipay";
-    a.cCarteira = Upper(textoDe(hPedido.find("wallet")));
+    a.cCarteira = MaiusculasCp1252(textoDe(hPedido.find("wallet")));
     a.cValor = valorTela(nValor);
     a.cArquivoQrCode = figura ? arquivo : "";
     std::unique_ptr<TelaCarteira> tela = abreTelaCarteira(a);
@@ -260,7 +260,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
             continue;
         }
 
-        tela->mostraSituacao(Upper(erro), corcarteira::Vermelho);
+        tela->mostraSituacao(MaiusculasCp1252(erro), corcarteira::Vermelho);
         tela->mostraOpcoesOffline(true);
         offline = true;
         BotaoCarteira escolha = BotaoCarteira::Nenhum;

@@ -5,8 +5,9 @@
 // It records what the screen shows (vistos()): "abre|caption|wallet|amount|picture",
 // "situacao|text|colour" at each change, "encerrar|on/off", "offline|on/off",
 // "legenda|caption", "fecha". The script, in order: each step waits until the status line
-// holds its text (empty: at once) and then presses its button, as the operator would; the
-// operator acts only inside the code's waits (the fixture's relogio::espera calls serve()).
+// holds its text (empty: at once), shown for at least the `vez`-th time, and then presses
+// its button, as the operator would; the operator acts only inside the code's waits (the
+// fixture's relogio::espera calls serve()).
 //
 // Strict and bounded: a button pressed that the screen does not show or that is disabled
 // fails the test; a screen that stays open for `limite` serves without a step firing fails
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,21 +39,22 @@ public:
         return c;
     }
 
-    // Presses `botao` once the status line holds `situacao`.
-    CarteiraGravada& quando(const std::string& situacao, BotaoCarteira botao) {
-        passos_.push_back({situacao, botao});
+    // Presses `botao` once the status line holds `situacao` (for the `vez`-th time).
+    CarteiraGravada& quando(const std::string& situacao, BotaoCarteira botao, int vez = 1) {
+        passos_.push_back({situacao, botao, vez});
         return *this;
     }
     // Closes the window (as a window manager would) once the status line holds `situacao`.
-    CarteiraGravada& fechaQuando(const std::string& situacao) {
-        passos_.push_back({situacao, BotaoCarteira::Nenhum});
+    CarteiraGravada& fechaQuando(const std::string& situacao, int vez = 1) {
+        passos_.push_back({situacao, BotaoCarteira::Nenhum, vez});
         return *this;
     }
     void limite(int n) { limite_ = n; }
 
     void serve() {
         if (!tela_) return;
-        if (!passos_.empty() && tela_->situacao.find(passos_.front().situacao) != std::string::npos) {
+        if (!passos_.empty() && tela_->situacao.find(passos_.front().situacao) != std::string::npos &&
+            tela_->vezes[tela_->situacao] >= passos_.front().vez) {
             const Passo p = passos_.front();
             passos_.pop_front();
             semPasso_ = 0;
@@ -93,6 +96,7 @@ private:
     struct Passo {
         std::string situacao;
         BotaoCarteira botao;
+        int vez = 1;
     };
 
     struct Tela : TelaCarteira {
@@ -105,6 +109,7 @@ private:
             if (cTexto == situacao && nCor == cor) return;
             situacao = cTexto;
             cor = nCor;
+            ++vezes[cTexto];
             g.anota("situacao|" + cTexto + "|" + std::to_string(nCor));
         }
         void habilitaEncerrar(bool l) override {
@@ -122,6 +127,7 @@ private:
 
         CarteiraGravada& g;
         std::string situacao;
+        std::map<std::string, int> vezes;  // how often each status was put up
         long cor = -1;
         bool encerrarHabilitado = true, offline = false, fechada = false;
         BotaoCarteira pressionado = BotaoCarteira::Nenhum;
