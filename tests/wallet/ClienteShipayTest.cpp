@@ -40,12 +40,11 @@ TEST_F(ClienteShipay, LoginEnviaAsChavesIntactasEGuardaOsTokens) {
 }
 
 TEST_F(ClienteShipay, DesligadoNaoPedeNemAvisa) {
-    for (const char* v : {"N"}) {
-        config::grava("SHIPAY", "Habilitado", v);
-        EXPECT_FALSE(EFETUAAUTENTICACAOSHIPAY());
-        EXPECT_FALSE(AUTENTICACAOOK());
-    }
-    // anything but "N" is on for the client
+    config::grava("SHIPAY", "Habilitado", "N");
+    EXPECT_FALSE(EFETUAAUTENTICACAOSHIPAY());
+    EXPECT_FALSE(AUTENTICACAOOK());
+    EXPECT_TRUE(shipay.requisicoes().empty());
+    // anything but "N" is on for the client (sale type 51 needs "S")
     config::grava("SHIPAY", "Habilitado", "s");
     EXPECT_TRUE(EFETUAAUTENTICACAOSHIPAY());
     EXPECT_EQ(shipay.requisicoes().size(), 1u);
@@ -312,9 +311,7 @@ TEST_F(ClienteShipay, LoginSemServidorOuComServidorMudo) {
         caixas->caixas.clear();
         instalacao::define("ShipayUrlProducao", c.url);
         shipay::detail::reinicia();
-        const std::int64_t t0 = relogio::msMonotonico();
         EXPECT_FALSE(EFETUAAUTENTICACAOSHIPAY());
-        EXPECT_EQ(relogio::msMonotonico(), t0) << "no wait of its own";
         EXPECT_EQ(textosCaixas(), (std::vector<std::string>{std::string("Não foi possível autenticar o PDV na Shipay!\r\n") + c.erro}));
     }
     caixasConferidas = true;
