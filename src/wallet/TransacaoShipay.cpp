@@ -28,8 +28,8 @@ namespace kel::shipay {
 
 namespace {
 
-constexpr double kIntervaloConsulta = 2;  // seconds between two queries of the order
-constexpr double kContagemFinal = 3;      // seconds the final status stays up
+constexpr std::int64_t kIntervaloConsultaMs = 2000;  // between two queries of the order
+constexpr int kContagemFinal = 3;                    // seconds the final status stays up
 constexpr int kPassoMs = 100;             // how often the waits look at the buttons
 constexpr std::size_t kPrefixoQrCode = 22;  // "data:image/png;base64,"
 constexpr int kTipoMidiaQrCode = 49;
@@ -39,8 +39,6 @@ const char* const kTituloCancelada = "Transação Shipay cancelada";
 const char* const kEncerrar = "ENCERRAR -- [F11]";
 
 enum class Desfecho { Nenhum, Pago, Fechado, Expirado, CancelaOffline, ConfirmaOffline };
-
-double agora() { return segundosDoDia(relogio::agora()); }
 
 std::string dois(int n) {
     char b[8];
@@ -90,17 +88,18 @@ bool valoresIguais(const Mapa& m, const char* a, const char* b) {
     return numeroDe(m.find(a), x) && numeroDe(m.find(b), y) && x == y;
 }
 
-// The screen's waits: the buttons looked at every step, the GUI served meanwhile.
+// The screen's waits, on the monotonic clock (so midnight or a clock set back changes
+// nothing): the buttons looked at every step, the GUI served meanwhile.
 class Espera {
 public:
     explicit Espera(TelaCarteira& t) : tela_(t) {}
-    // Waits until `segundos` have passed since `inicio` (time of day, midnight counted) or
-    // a button is pressed; the button, or Nenhum when the time ran out.
-    BotaoCarteira ate(double inicio, double segundos) {
+    // Waits until `ms` have passed since `inicio` or a button is pressed; the button, or
+    // Nenhum when the time ran out.
+    BotaoCarteira ate(std::int64_t inicio, std::int64_t ms) {
         for (;;) {
-            const double resta = segundos - decorridoDesde(inicio);
+            const std::int64_t resta = inicio + ms - relogio::msMonotonico();
             if (resta <= 0) return BotaoCarteira::Nenhum;
-            relogio::espera(std::max(1, std::min(kPassoMs, static_cast<int>(std::ceil(resta * 1000)))));
+            relogio::espera(static_cast<int>(std::min<std::int64_t>(kPassoMs, resta)));
             const BotaoCarteira b = tela_.botaoPressionado();
             if (b != BotaoCarteira::Nenhum) return b;
         }
@@ -179,8 +178,8 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
     std::unique_ptr<TelaCarteira> tela = abreTelaCarteira(a);
     tela->mostraSituacao("AGUARDANDO PAGAMENTO...", corcarteira::Amarelo);
     Espera espera(*tela);
-    double inicio = agora();
-    const std::int64_t aberturaMs = relogio::msMonotonico();
+    std::int64_t inicio = relogio::msMonotonico();
+    const std::int64_t abertura = inicio;
 
     auto& pp = ganchosPinPadCarteira();
     bool noPinPad = false;
@@ -202,10 +201,10 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
     bool offline = false, jaConsulta = false;
     auto aguardando = [&] {
         tela->mostraSituacao("AGUARDANDO PAGAMENTO...", corcarteira::Amarelo);
-        inicio = agora();
+        inicio = relogio::msMonotonico();
     };
     while (desfecho == Desfecho::Nenhum) {
-        const BotaoCarteira b = jaConsulta ? BotaoCarteira::Nenhum : espera.ate(inicio, kIntervaloConsulta);
+        const BotaoCarteira b = jaConsulta ? BotaoCarteira::Nenhum : espera.ate(inicio, kIntervaloConsultaMs);
         jaConsulta = false;
         if (b == BotaoCarteira::Encerrar) desfecho = Desfecho::Fechado;
         if (b == BotaoCarteira::Cancelar) desfecho = Desfecho::CancelaOffline;
@@ -216,7 +215,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
             break;
         }
         // an order nobody pays and that never expires is not waited for without end
-        if (relogio::msMonotonico() - aberturaMs >= detail::kLimitePagamentoMs) {
+        if (relogio::msMonotonico() - abertura >= detail::kLimitePagamentoMs) {
             GRAVALOG("TRANSAÇÃO SHIPAY SEM PAGAMENTO", "Id Shipay..: " + idPedido);
             desfecho = Desfecho::Fechado;
             break;
@@ -338,18 +337,17 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
 
     if (offline) tela->mostraOpcoesOffline(false);
     tela->botaoPressionado();  // a press made before the countdown does not end it
-    const double inicioContagem = agora();
-    int mostrado = -1;
+    const std::int64_t inicioContagem = relogio::msMonotonico();
+    int mostrado = 0;
     for (;;) {
-        const double passou = decorridoDesde(inicioContagem);
-        if (passou >= kContagemFinal || !tela->aberta()) break;
-        const int resta = static_cast<int>(kContagemFinal - std::floor(passou));
+        const std::int64_t passou = relogio::msMonotonico() - inicioContagem;
+        if (passou >= kContagemFinal * 1000LL || !tela->aberta()) break;
+        const int resta = kContagemFinal - static_cast<int>(passou / 1000);
         if (resta != mostrado) {
             tela->legendaEncerrar(std::string(kEncerrar) + "  (" + std::to_string(resta) + " segundos)");
             mostrado = resta;
         }
-        const BotaoCarteira b = espera.ate(inicioContagem, std::floor(passou) + 1);
-        if (b == BotaoCarteira::Encerrar) break;
+        if (espera.ate(inicioContagem, (passou / 1000 + 1) * 1000) == BotaoCarteira::Encerrar) break;
     }
     http->end();
 }
