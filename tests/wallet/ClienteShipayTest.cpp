@@ -237,20 +237,24 @@ TEST_F(ClienteShipay, PedidoRecusadoPerguntaSeTentaDeNovo) {
     ASSERT_TRUE(EFETUAAUTENTICACAOSHIPAY());
     const struct {
         const char* nome;
-        fakes::RespostaCrua falha;
+        int status;
+        const char* corpo;
         std::vector<int> respostas;
         bool criado;
         const char* texto;
     } casos[] = {
-        {"recusado, desiste", {400, R"({"code":400,"message":"Wallet not available"})"}, {1}, false,
+        {"recusado, desiste", 400, R"({"code":400,"message":"Wallet not available"})", {1}, false,
          "Erro 400 - Wallet not available\r\n\r\nDeseja tentar novamente?"},
-        {"500, tenta de novo", {500, "oops"}, {0}, true, "Erro de comunicação (500)\r\n\r\nDeseja tentar novamente?"},
-        {"sem order_id", {201, R"({"qr_code":"x"})"}, {1}, false, "Erro de comunicação (201)\r\n\r\nDeseja tentar novamente?"},
+        {"500, tenta de novo", 500, "oops", {0}, true, "Erro de comunicação (500)\r\n\r\nDeseja tentar novamente?"},
+        {"sem order_id", 201, R"({"qr_code":"x"})", {1}, false, "Erro de comunicação (201)\r\n\r\nDeseja tentar novamente?"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         caixas->caixas.clear();
-        shipay.falha("POST", "//order", c.falha);
+        fakes::RespostaCrua falha;
+        falha.status = c.status;
+        falha.corpo = c.corpo;
+        shipay.falha("POST", "//order", falha);
         for (int r : c.respostas) caixas->respostas.push_back(r);
         auto http = novoHttp(0);
         const Mapa pedido = PROCESSACOMPRA(*http, "1", 10, "pix");
