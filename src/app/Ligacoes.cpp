@@ -21,6 +21,8 @@
 #include "src/scope/FluxoScope.h"
 #include "src/scope/IniciaScope.h"
 #include "src/scope/PinPadScope.h"
+#include "src/scope/QrCode.h"
+#include "src/scope/ScopeApi.h"
 #include "src/scope/ScopeRetornos.h"
 #include "src/scope/ShellScope.h"
 #include "src/sitef/ConexaoSitef.h"
@@ -31,6 +33,9 @@
 #include "src/tabelas/TabelasVendas.h"
 #include "src/web/ConnectyPay.h"
 #include "src/web/ReprocessaConnectyPay.h"
+#include "src/wallet/ClienteShipay.h"
+#include "src/wallet/PinPadCarteira.h"
+#include "src/wallet/TransacaoShipay.h"
 
 namespace kel {
 
@@ -123,6 +128,16 @@ void LIGASUBSISTEMAS() {
         return v;
     };
     ganchosFluxoScope().selecionaProdutos = SELECIONAPRODUTOS;
+
+    // Shipay: the login at start-up, the sale, and the QR picture on the PIN pad through Scope.
+    ganchosSupervisor().efetuaAutenticacaoShipay = shipay::EFETUAAUTENTICACAOSHIPAY;
+    ganchosVenda().shipay = shipay::PROCESSATRANSACAOSHIPAY;
+    auto& pp = ganchosPinPadCarteira();
+    pp.suportaQrCode = TEMPINPADQUESUPORTAQRCODE;
+    pp.redimensiona = qrcode::redimensionaPng;
+    pp.exibeQrCode = SCOPEEXIBEQRCODEPP;
+    pp.removeQrCode = [] { SCOPEREMOVEQRCODEPP(); };
+    pp.fechaPinPad = [] { FECHAPINPADSCOPE(); };
 }
 
 }  // namespace kel

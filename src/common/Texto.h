@@ -14,5 +14,9 @@ char32_t cp1252ParaUnicode(unsigned char b);
 // A URL query value: every byte except letters, digits and "-._~" as "%XX" (upper-case hex).
 // Give it UTF-8 (the web's text).
 std::string codificaUrl(const std::string& bytes);
+// The OEM code page (860, Portuguese) to Windows-1252, as the HTTP client's error texts need
+// before an operator reads them: ASCII unchanged, letters to their Windows-1252 bytes, what
+// Windows-1252 lacks (box drawing, Greek) to '?'.
+std::string oemParaAnsi(const std::string& s);
 
 }  // namespace kel

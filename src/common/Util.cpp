@@ -424,6 +424,22 @@ std::string Upper(const std::string& s) {
     return r;
 }
 
+std::string MaiusculasCp1252(const std::string& s) {
+    std::string r = s;
+    for (auto& ch : r) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 'a' && c <= 'z')
+            ch = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)  // à..þ, not the division sign
+            ch = static_cast<char>(c - 0x20);
+        else if (c == 0x9A || c == 0x9C || c == 0x9E)  // š œ ž
+            ch = static_cast<char>(c - 0x10);
+        else if (c == 0xFF)  // ÿ
+            ch = static_cast<char>(0x9F);
+    }
+    return r;
+}
+
 std::string PadR(const std::string& s, std::size_t n, char c) {
     return s.size() >= n ? s.substr(0, n) : s + std::string(n - s.size(), c);
 }

@@ -56,6 +56,9 @@ std::string Trim(const std::string& s);
 std::string LTrim(const std::string& s);
 std::string RTrim(const std::string& s);
 std::string Upper(const std::string& s);  // ASCII letters only
+// Every Windows-1252 letter in capitals, accented ones included ("São" -> "SÃO"): for texts
+// the operator reads or a receipt prints.
+std::string MaiusculasCp1252(const std::string& s);
 // Padding to n characters; a longer text is cut to its first n characters.
 std::string PadR(const std::string& s, std::size_t n, char c = ' ');
 std::string PadL(const std::string& s, std::size_t n, char c = ' ');

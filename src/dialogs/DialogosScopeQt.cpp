@@ -24,11 +24,6 @@ constexpr int kEscala = 2;
 
 char digitoDoItem(int i) { return static_cast<char>(i < 10 ? '0' + i : 'A' + (i - 10)); }
 
-// A Windows colour value (blue in the high byte) as a colour.
-Cor corWindows(long v) {
-    return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF)};
-}
-
 }  // namespace
 
 bool tentarNovamente(const std::string& cTexto) {

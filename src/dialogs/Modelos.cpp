@@ -78,6 +78,25 @@ std::map<std::string, ModeloDialogo> iniciais() {
                                c(5002, T::Texto, 8, 336, 470, 30, "", A::Centro),
                            }};
     m["TELAFLUXOSCOPE2"] = telaFluxoAlta(m["TELAFLUXOSCOPE"]);
+    // The wallet payment screen: the order's data beside its QR code, Encerrar, and the
+    // off-line choice in its place after a failed query.
+    m["TELAFLUXOSHIPAY"] = {"TELAFLUXOSHIPAY", "Zurivudovud EDO - Transação Shipay", 560, 420,
+                            {
+                                c(5001, T::Grupo, 8, 88, 300, 258, "Dados do Pagamento:"),
+                                c(5002, T::Grupo, 316, 88, 236, 258, "QR Code:"),
+                                c(5000, T::Imagem, 8, 8, 544, 76),
+                                c(4001, T::Texto, 20, 112, 276, 22, "Carteira:"),
+                                c(4002, T::Texto, 20, 136, 276, 34),
+                                c(4003, T::Texto, 20, 176, 276, 22, "Valor:"),
+                                c(4004, T::Texto, 20, 200, 276, 34),
+                                c(4005, T::Texto, 20, 240, 276, 22, "Situação:"),
+                                c(4006, T::Texto, 20, 264, 276, 70, "", A::Centro),
+                                c(5003, T::Imagem, 328, 112, 212, 222),
+                                botao(6000, 155, 356, 250, 50, "ENCERRAR -- [F11]", "M_EXIT", true),
+                                botao(6001, 8, 356, 176, 56, "Tentar novamente\r\n[F5]"),
+                                botao(6002, 192, 356, 176, 56, "Cancelar Venda\r\n[F11]"),
+                                botao(6003, 376, 356, 176, 56, "Fechar Venda\r\n[F12]"),
+                            }};
     // The Scope flow's try-again question after an operation that was not approved.
     m["MENSAGEMYESNO"] = {"MENSAGEMYESNO", "Transação não aprovada!", 440, 230,
                           {

@@ -66,6 +66,7 @@ void instalaOperadorQt() {
     instalaTelaFluxo(dialogos::qt::abreTelaFluxo);
     instalaDialogosSitef(std::make_shared<DialogosSitefQt>());
     instalaTelaSitef(dialogos::qt::abreTelaSitef);
+    instalaTelaCarteira(dialogos::qt::abreTelaCarteira);
 }
 
 Restaura trocaOperadorQt() {
@@ -76,6 +77,7 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaTelaFluxo(dialogos::qt::abreTelaFluxo));
     antes->push_back(trocaDialogosSitef(std::make_shared<DialogosSitefQt>()));
     antes->push_back(trocaTelaSitef(dialogos::qt::abreTelaSitef));
+    antes->push_back(trocaTelaCarteira(dialogos::qt::abreTelaCarteira));
     return Restaura([antes] {
         while (!antes->empty()) antes->pop_back();
     });

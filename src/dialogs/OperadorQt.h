@@ -1,7 +1,8 @@
 // The Qt implementations of the operator's plain interfaces (src/dialogs/Dialogos.h,
 // src/dialogs/DialogosScope.h, src/dialogs/DialogosPagamento.h, src/dialogs/TelaFluxo.h,
-// src/dialogs/DialogosSitef.h, src/dialogs/TelaSitef.h) and the one call that installs them,
-// made by the program's wiring (src/app/Ligacoes.cpp) and by tests of the Qt screens.
+// src/dialogs/DialogosSitef.h, src/dialogs/TelaSitef.h, src/dialogs/TelaCarteira.h) and the
+// one call that installs them, made by the program's wiring (src/app/Ligacoes.cpp) and by
+// tests of the Qt screens.
 // Thread: GUI thread only, with a kel::gui::Aplicacao alive. Failure: as the plain interfaces
 // say; leaving a dialog is an answer.
 #pragma once
@@ -13,13 +14,14 @@
 #include "src/dialogs/DialogosPagamento.h"
 #include "src/dialogs/DialogosScope.h"
 #include "src/dialogs/DialogosSitef.h"
+#include "src/dialogs/TelaCarteira.h"
 #include "src/dialogs/TelaFluxo.h"
 #include "src/dialogs/TelaSitef.h"
 
 namespace kel {
 
 // Installs the Qt dialogs, the Scope dialogs, the payment dialogs, the transaction-flow
-// screen, the SiTef screen and its boxes.
+// screen, the SiTef screen and its boxes, and the wallet payment screen.
 void instalaOperadorQt();
 // The same for a scope (tests of the Qt screens): what was installed comes back when the
 // guard ends.
@@ -57,6 +59,9 @@ std::unique_ptr<TelaFluxo> abreTelaFluxo(const AberturaTelaFluxo& a);
 EscolhaMenuSitef menuSitef(const std::string& cTitulo, const std::vector<OpcaoMenuSitef>& aOpcoes);
 void avisoMultilinhaSitef(const std::vector<std::string>& aLinhas, const std::string& cTitulo, long nCor);
 std::unique_ptr<TelaSitef> abreTelaSitef(const AberturaTelaSitef& a);
+
+// The wallet payment screen from "TELAFLUXOSHIPAY".
+std::unique_ptr<TelaCarteira> abreTelaCarteira(const AberturaTelaCarteira& a);
 
 }  // namespace dialogos::qt
 

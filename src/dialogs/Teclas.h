@@ -28,6 +28,7 @@ constexpr int VK_DIVIDE = 111;
 constexpr int VK_F1 = 112;  // F1..F12 are 112..123
 constexpr int VK_F2 = 113;
 constexpr int VK_F3 = 114;
+constexpr int VK_F5 = 116;
 constexpr int VK_F8 = 119;
 constexpr int VK_F11 = 122;
 constexpr int VK_F12 = 123;

@@ -192,9 +192,11 @@ void PROCESSATRANSACAODEVENDA(Requisicao& hRequisicao, std::optional<bool> lEnvi
     }
 
     const Resposta r = respostaDoTipo(tipo);
-    RESPONDESUCESSODATRANSACAO(hRequisicao, retorno, r.tipo011, 1, r.c731, r.c732);
     if (tipo == Shipay || tipo == ItauPix) {
+        // The wallet has taken the money and nothing confirms or undoes it later: the row is
+        // written before the answer, so that no stop between the two loses a paid sale.
         GRAVAVENDATABELACONTROL(retorno, centavos, kStatusAutorizado);
+        RESPONDESUCESSODATRANSACAO(hRequisicao, retorno, r.tipo011, 1, r.c731, r.c732);
         const bool ehShipay = tipo == Shipay;
         GRAVALOG(ehShipay ? "TRANSAÇÃO SHIPAY CONCLUÍDA" : "TRANSAÇÃO ITAUCASH CONCLUÍDA",
                  "Nº controle: " + retorno::texto(retorno, retorno::Controle) + "\r\n" +
@@ -202,6 +204,7 @@ void PROCESSATRANSACAODEVENDA(Requisicao& hRequisicao, std::optional<bool> lEnvi
         limpaFormaPagamentoSitef();
         return;
     }
+    RESPONDESUCESSODATRANSACAO(hRequisicao, retorno, r.tipo011, 1, r.c731, r.c732);
     CONCLUITRANSACAODEVENDA(retorno, centavos, multi, enviar729);
 }
 

@@ -14,6 +14,7 @@
 #include "src/dialogs/Dialogos.h"
 #include "src/dialogs/DialogosPagamento.h"
 #include "src/dialogs/DialogosScope.h"
+#include "src/dialogs/TelaCarteira.h"
 #include "src/dialogs/TelaFluxo.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/pdv/VendaPdv.h"
@@ -21,6 +22,9 @@
 #include "src/scope/FluxoScope.h"
 #include "src/scope/IniciaScope.h"
 #include "src/scope/ShellScope.h"
+#include "src/pdv/VendaPdv.h"
+#include "src/supervisor/Supervisor.h"
+#include "src/wallet/PinPadCarteira.h"
 #include "support/AplicacaoTeste.h"
 #include "support/PastaPrograma.h"
 
@@ -46,6 +50,9 @@ protected:
         voltas += guarda(ganchosVenda());
         voltas += guarda(ganchosIniciaScope());
         voltas += guarda(ganchosFluxoScope());
+        voltas += trocaTelaCarteira(nullptr);
+        voltas += guarda(ganchosSupervisor());
+        voltas += guarda(ganchosPinPadCarteira());
         LIGASUBSISTEMAS();
     }
     void TearDown() override {
@@ -74,6 +81,17 @@ TEST_F(Ligacoes, BackEndChegaATrayEAoOperadorQt) {
             if (w->isVisible() && w->objectName() == "TELAFLUXOSCOPE") janela = w;
         ASSERT_TRUE(janela) << "the Qt flow screen";
         EXPECT_FALSE(tela->cancelamentoPedido());
+    }
+
+    {
+        AberturaTelaCarteira a;
+        a.cLegenda = "Zurivudovud EDO - Transação Shipay";
+        const auto tela = abreTelaCarteira(a);
+        QWidget* janela = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == "TELAFLUXOSHIPAY") janela = w;
+        ASSERT_TRUE(janela) << "the Qt wallet screen";
+        EXPECT_EQ(tela->botaoPressionado(), BotaoCarteira::Nenhum) << "no operator pressing for it";
     }
 
     gui::Roteiro r;

@@ -38,3 +38,20 @@ TEST(Texto, UrlValuesPercentEncoded) {
     };
     for (const auto& c : casos) EXPECT_EQ(codificaUrl(c.entrada), c.esperada) << c.entrada;
 }
+
+// The HTTP client's error texts are OEM bytes; the operator reads them as Windows-1252.
+TEST(Texto, OemParaAnsi) {
+    const struct {
+        const char* oem;
+        const char* ansi;
+    } casos[] = {
+        {"Falha na conex\x84o", "Falha na conexão"},
+        {"Erro de inicializa\x87\x84o", "Erro de inicialização"},
+        {"\x80\x90\x8E\x99\xA0\x82\x93\x94\xA3", "ÇÉÃÕáéôõú"},
+        {"Timeout atingido", "Timeout atingido"},
+        {"\xC4\xE0\x9E", "???"},  // box drawing, Greek, peseta: no Windows-1252 byte
+        {"\xFF", "\xA0"},          // no-break space
+        {"", ""},
+    };
+    for (const auto& c : casos) EXPECT_EQ(oemParaAnsi(c.oem), c.ansi) << c.ansi;
+}

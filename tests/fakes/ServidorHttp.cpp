@@ -116,6 +116,9 @@ ServidorHttp::ServidorHttp(Opcoes opcoes) : tls_(opcoes.tls) {
         servidor_ = std::make_unique<httplib::Server>();
     }
     if (opcoes.fechaConexao) servidor_->set_keep_alive_max_count(1);
+    // the headers and the body go out as two writes: without this the second waits for the
+    // client's delayed acknowledgement, some 40 ms an answer
+    servidor_->set_tcp_nodelay(true);
     auto todos = [this](const httplib::Request& rq, httplib::Response& rs) { atende(rq, rs); };
     servidor_->Get(".*", todos);
     servidor_->Post(".*", todos);

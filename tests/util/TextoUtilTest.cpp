@@ -90,6 +90,9 @@ TEST(TextoUtil, TrimPadAndZeros) {
     EXPECT_EQ(LTrim("  a "), "a ");
     EXPECT_EQ(RTrim("  a \r\n"), "  a");
     EXPECT_EQ(Upper("a\xE7z9"), "A\xE7Z9");
+    EXPECT_EQ(MaiusculasCp1252("Padaria São João, comunicação"), "PADARIA SÃO JOÃO, COMUNICAÇÃO");
+    EXPECT_EQ(MaiusculasCp1252("éíóúâêôàüñ \x9A\x9C\x9E\xFF"), "ÉÍÓÚÂÊÔÀÜÑ \x8A\x8C\x8E\x9F");
+    EXPECT_EQ(MaiusculasCp1252("\xF7\xDF\xB5 1,5 ÇÃ"), "\xF7\xDF\xB5 1,5 ÇÃ") << "no capital of its own";
     EXPECT_EQ(MULT_PATH("C:\\Kelvoran\\REQ\\\xC7"), "c:\\kelvoran\\req\\\xC7");
     EXPECT_EQ(PadR("abc", 5), "abc  ");
     EXPECT_EQ(PadR("abcdef", 3), "abc");

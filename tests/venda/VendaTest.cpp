@@ -284,6 +284,30 @@ TEST_F(Venda, ShipayEItauGravamLinhaSemEsperaNemFinalizacao) {
     EXPECT_EQ(sts(), "000-000 = ATV\r\n001-000 = 5\r\n999-999 = 0");
 }
 
+// A wallet has taken the money when it reports the sale: its row is in the table before
+// the POS gets the answer (ConnectyPay is told right after the row is committed).
+TEST_F(Venda, CarteiraGravaLinhaAntesDaResposta) {
+    configura("SHIPAY", "Habilitado", "S");
+    configura("ITAUCASH", "Habilitado", "S");
+    for (const char* tipo : {"51", "52"}) {
+        SCOPED_TRACE(tipo);
+        std::filesystem::remove(emResp("intpos.001"));
+        bool respostaAntes = true;
+        std::string statusNaHora;
+        ganchosVenda().usaConnectyPay = [] { return true; };
+        ganchosVenda().enviaConnectyPay = [&](const RetornoTransacao&, const std::string&, const std::string&) {
+            respostaAntes = existe(emResp("intpos.001"));
+            statusNaHora = status();
+            return true;
+        };
+        const std::string antes = status();
+        crt({{"011-000", tipo}, {"900-000", "@"}});
+        EXPECT_FALSE(respostaAntes) << "the answer waits for the row";
+        EXPECT_EQ(statusNaHora, antes + " ");
+        EXPECT_EQ(resposta().get("009-000"), "0");
+    }
+}
+
 TEST_F(Venda, StatusEAtivoAntesDoBackEnd) {
     std::string stsNaVenda;
     bool ativo = false;

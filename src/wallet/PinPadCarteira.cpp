@@ -1,0 +1,10 @@
+#include "src/wallet/PinPadCarteira.h"
+
+namespace kel {
+
+GanchosPinPadCarteira& ganchosPinPadCarteira() {
+    static GanchosPinPadCarteira g;
+    return g;
+}
+
+}  // namespace kel
