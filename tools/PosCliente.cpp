@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/Ini.h"
+#include "src/common/NumeroTexto.h"
 #include "src/common/Texto.h"
 #include "src/pdv/ComunicacaoPdv.h"
 
@@ -120,8 +121,8 @@ int main(int argc, char** argv) {
         else if (a == "--req") req = valor();
         else if (a == "--resp") resp = valor();
         else if (a == "--id") id = valor();
-        else if (a == "--espera-sts") esperaSts = std::atof(valor().c_str());
-        else if (a == "--espera-resposta") esperaResposta = std::atof(valor().c_str());
+        else if (a == "--espera-sts") esperaSts = kel::numero::lePrefixo(valor());
+        else if (a == "--espera-resposta") esperaResposta = kel::numero::lePrefixo(valor());
         else if (a == "--sem-resposta") semResposta = true;
         else if (a == "--confirma") decisao = "CNF";
         else if (a == "--desfaz") decisao = "NCN";

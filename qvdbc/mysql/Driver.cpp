@@ -1,10 +1,10 @@
 #include "qvdbc/mysql/Driver.h"
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 #include "src/common/Instalacao.h"
+#include "src/common/NumeroTexto.h"
 
 namespace kel {
 
@@ -292,9 +292,7 @@ std::shared_ptr<IQVSQLResult> QVDBC_MySQLDatabase::executeQuery(const std::strin
         } else {
             double d = std::get<double>(v);
             if (!std::isfinite(d)) wrongCount();
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.17g", d);
-            out += buf;
+            out += numero::curto(d);
         }
     }
     if (next != parameters.size()) wrongCount();

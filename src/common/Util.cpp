@@ -13,6 +13,7 @@
 
 #include "src/common/Alertas.h"
 #include "src/common/Log.h"
+#include "src/common/NumeroTexto.h"
 #include "src/common/Relogio.h"
 
 namespace kel {
@@ -139,7 +140,7 @@ double RETORNAVALORNUMERICO(const std::string& texto) {
     // Parsed as one decimal text so that "1234" is the double nearest 12.34.
     std::string t = d.size() < 3 ? std::string(3 - d.size(), '0') + d : d;
     t.insert(t.size() - 2, ".");
-    return std::strtod(t.c_str(), nullptr);
+    return numero::le(t).value_or(0.0);
 }
 
 std::optional<std::string> CONVERTEPARASTRING(const Valor& v) {

@@ -3,17 +3,34 @@
 #include <cstring>
 
 #include "src/common/Util.h"
+#include "support/LocaleVirgula.h"
 
 using namespace kel;
 
-TEST(TextoUtil, DigitsAndAmounts) {
-    EXPECT_EQ(APENASNUMEROS("  12a3-4 "), "1234");
-    EXPECT_EQ(APENASNUMEROS("abc"), "");
+namespace {
+void valores() {
     const std::pair<const char*, double> casos[] = {
         {"1234", 12.34}, {"5", 0.05}, {"7", 0.07}, {"", 0.0}, {"R$ 1.234,56", 1234.56},
         {"abc", 0.0},    {"0001", 0.01}, {"100", 1.0}, {"12345678901", 123456789.01},
     };
     for (auto [texto, valor] : casos) EXPECT_DOUBLE_EQ(RETORNAVALORNUMERICO(texto), valor) << texto;
+}
+}  // namespace
+
+TEST(TextoUtil, DigitsAndAmounts) {
+    EXPECT_EQ(APENASNUMEROS("  12a3-4 "), "1234");
+    EXPECT_EQ(APENASNUMEROS("abc"), "");
+    valores();
+}
+
+// The amounts a POS sends in cents, and the numbers written to JSON, under a shop's locale.
+TEST(TextoUtil, AmountsAndNumberTextsUnderACommaLocale) {
+    KEL_COM_LOCALE_VIRGULA(loc);
+    valores();
+    EXPECT_EQ(CONVERTEPARASTRING(Valor(12.5, 2)), "12.50");
+    EXPECT_EQ(CONVERTEPARASTRING(Valor(0.25, 0)), "0.25");
+    EXPECT_EQ(Transform(1234.5, "@E 999,999.99"), "  1.234,50");
+    EXPECT_EQ(Transform(1234.5, "999,999.99"), "  1,234.50");
 }
 
 TEST(TextoUtil, ConvertToString) {
