@@ -63,13 +63,18 @@ TEST(TextoUtil, AccentsOnWindows1252Bytes) {
     };
     const Caso casos[] = {
         {"ação", true, "", "ACAO"},
-        {"\xC7", false, "", "a"},  // first group wins over the "c" group
-        {"\xB3", false, "", "a"},  // first group wins over the "A" group
-        {"\xE9", false, "", "u"},
-        {"\xC3\xC1", false, "", "AA"},
-        {"\xE2", false, "", "o"},
-        {"\xC9\xCD\xD3\xDA\xE7\xF5", false, "", "eiouco"},
+        {"José AÇÃO Érica", false, "", "Jose ACAO Erica"},
+        {"você está à mão", false, "", "voce esta a mao"},
+        // the table's letters as Windows-1252 has them, in their case
+        {"\xC4\xE1\xE3\xC6\xC7\x8E\x83\xDF", false, "", "AaaACZfs"},
+        {"\xEA\xC9\xCA\xD2\xED\xCD", false, "", "eEEOiI"},
+        {"\xF3\xD3\xF5\xD5\xE0\xE5\xE2\xE4", false, "", "oOoOaaaa"},
+        {"\xFA\xDA\xE9\xE7\xC3\xC1", false, "", "uUecAA"},
+        {"\xB5", false, "", "a"},  // the micro sign has no base letter: its group's
+        {"\xB3", false, "", "a"},  // not a letter: first group wins over the "A" group
+        // the rest of the table: bytes that are no letter in Windows-1252
         {"\x80\x87\x82\x88\x90\xA0\xA1\xA2\xA3", false, "", "cceeeaiou"},
+        {"\x84\x85\xB6\xB7\x93\x94", false, "", "aaaaoo"},
         {"\xF4\xFC", true, "", "\xF4\xFC"},  // not in the table: kept, and not upper-cased
         {"a.b,c", true, "", "A B C"},
         {"a.b,c", true, ".", "A.B C"},
