@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "src/common/Configuracao.h"
+#include "src/common/Paths.h"
+
 extern char** environ;
 
 namespace kel::bancada {
@@ -126,5 +129,61 @@ struct Programa {
 
     std::string erros() const { return le(home + "/stderr.txt"); }
 };
+
+inline void escreve(const std::string& arquivo, const std::string& texto) {
+    std::ofstream f(arquivo, std::ios::binary);
+    f << texto;
+}
+
+// The value of `chave` in an answer file ("KKK-KKK = value" lines); empty when absent.
+inline std::string campo(const std::string& texto, const std::string& chave) {
+    const std::string marca = chave + " = ";
+    std::size_t i = texto.rfind("\n" + marca);
+    i = i == std::string::npos ? (texto.rfind(marca, 0) == 0 ? 0 : std::string::npos) : i + 1;
+    if (i == std::string::npos) return "";
+    i += marca.size();
+    return texto.substr(i, texto.find_first_of("\r\n", i) - i);
+}
+
+// A shop that comes up without outside services: no VPN check, card TEF off.
+inline void lojaSemServicos(const Programa& p) {
+    kel::paths::setPrograma(p.home);
+    kel::config::grava("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
+    kel::config::grava("CNXSRV", "ValidaOpenVPN", "N");
+    kel::config::grava("PRN", "HabilitarTEF", "N");
+}
+
+// A shop on the simulated Scope library `scope`: no VPN check, no PIN pad of its own, the
+// sale type from the POS, no pause after an approval; every debit approved after one busy
+// poll, with its receipts.
+inline void lojaComScope(const Programa& p, const std::string& scope) {
+    const std::string c = p.home + "/c";
+    fs::create_directories(c);
+    kel::paths::setPrograma(p.home);
+    kel::config::grava("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
+    kel::config::grava("CNXSRV", "ValidaOpenVPN", "N");
+    kel::config::grava("CNXSRV", "Empresa", kel::config::formaTexto("0001", 8));
+    kel::config::grava("CNXSRV", "Filial", kel::config::formaTexto("001", 4));
+    kel::config::grava("CNXSRV", "PDV", kel::config::formaTexto("001"));
+    kel::config::grava("PRN", "PinPadHabilitado", "N");
+    kel::config::grava("PRN", "TipoVendaAutomacao", "S");
+    kel::config::grava("PRN", "TimeWaitAprovado", "0");
+    escreve(p.home + "/instalacao.ini", "[Instalacao]\r\nBibliotecaScope=" + scope + "\r\nRaizDriveC=" + c + "\r\n");
+    escreve(p.home + "/scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n"
+                                   "[SCOPEAPI]\r\nArqControlPath=" + c + "\r\n");
+    escreve(p.home + "/cenario.ini", "[geral]\nrepete = sim\n[operacao]\ninicio = ScopeCompraCartaoDebito\n"
+                                     "passo = ocupado 1\npasso = estado FC46\npasso = aprova\n");
+    setenv("SCOPESIM_INI", (p.home + "/scope.ini").c_str(), 1);
+    setenv("SCOPESIM_CENARIO", (p.home + "/cenario.ini").c_str(), 1);
+    setenv("SCOPESIM_DIARIO", (p.home + "/diario.log").c_str(), 1);
+}
+
+// The CNF of an approved answer, as a POS confirms that sale (it names the sale).
+inline std::string cnfDe(const std::string& id, const std::string& resposta) {
+    std::string cnf = "000-000 = CNF\r\n001-000 = " + id + "\r\n";
+    for (const char* k : {"010-000", "012-000", "027-000"})
+        if (const std::string v = campo(resposta, k); !v.empty()) cnf += std::string(k) + " = " + v + "\r\n";
+    return cnf + "999-999 = 0\r\n";
+}
 
 }  // namespace kel::bancada

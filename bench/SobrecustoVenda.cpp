@@ -6,15 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <sys/inotify.h>
 
 #include "Bancada.h"
-#include "src/common/Configuracao.h"
-#include "src/common/Paths.h"
 
 using namespace kel::bancada;
 
@@ -22,21 +19,6 @@ namespace {
 
 constexpr double kPausaMs = 500;  // the watcher's pause after each request file
 constexpr auto kAssenta = std::chrono::milliseconds(600);
-
-void escreve(const std::string& arquivo, const std::string& texto) {
-    std::ofstream f(arquivo, std::ios::binary);
-    f << texto;
-}
-
-// The value of `chave` in an answer file ("KKK-KKK = value" lines); empty when absent.
-std::string campo(const std::string& texto, const std::string& chave) {
-    const std::string marca = chave + " = ";
-    std::size_t i = texto.rfind("\n" + marca);
-    i = i == std::string::npos ? (texto.rfind(marca, 0) == 0 ? 0 : std::string::npos) : i + 1;
-    if (i == std::string::npos) return "";
-    i += marca.size();
-    return texto.substr(i, texto.find_first_of("\r\n", i) - i);
-}
 
 // The program takes a request by deleting it: the moment of the last delete of
 // intpos.001 seen on `fd` since the last call, kept in `quando`.
@@ -69,28 +51,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Programa p(exe);
-    const std::string c = p.home + "/c";
-    fs::create_directories(c);
-    // The shop: no VPN check, the Scope road, no PIN pad of its own, the sale type from the
-    // POS, no pause after an approval.
-    kel::paths::setPrograma(p.home);
-    kel::config::grava("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
-    kel::config::grava("CNXSRV", "ValidaOpenVPN", "N");
-    kel::config::grava("CNXSRV", "Empresa", kel::config::formaTexto("0001", 8));
-    kel::config::grava("CNXSRV", "Filial", kel::config::formaTexto("001", 4));
-    kel::config::grava("CNXSRV", "PDV", kel::config::formaTexto("001"));
-    kel::config::grava("PRN", "PinPadHabilitado", "N");
-    kel::config::grava("PRN", "TipoVendaAutomacao", "S");
-    kel::config::grava("PRN", "TimeWaitAprovado", "0");
-    escreve(p.home + "/instalacao.ini", "[Instalacao]\r\nBibliotecaScope=" + scope + "\r\nRaizDriveC=" + c + "\r\n");
-    escreve(p.home + "/scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n"
-                                   "[SCOPEAPI]\r\nArqControlPath=" + c + "\r\n");
-    // every debit the same: one busy poll, the receipts, approved
-    escreve(p.home + "/cenario.ini", "[geral]\nrepete = sim\n[operacao]\ninicio = ScopeCompraCartaoDebito\n"
-                                     "passo = ocupado 1\npasso = estado FC46\npasso = aprova\n");
-    setenv("SCOPESIM_INI", (p.home + "/scope.ini").c_str(), 1);
-    setenv("SCOPESIM_CENARIO", (p.home + "/cenario.ini").c_str(), 1);
-    setenv("SCOPESIM_DIARIO", (p.home + "/diario.log").c_str(), 1);
+    lojaComScope(p, scope);
     if (!p.sobe(20000)) {
         std::fprintf(stderr, "program did not come up\n%s", p.erros().c_str());
         return 2;
@@ -125,15 +86,11 @@ int main(int argc, char** argv) {
             continue;
         }
         fs::remove(arq, ec);
-        // the confirmation names the sale it confirms
-        std::string cnf = "000-000 = CNF\r\n001-000 = " + id + "\r\n";
-        for (const char* k : {"010-000", "012-000", "027-000"})
-            if (const std::string v = campo(texto, k); !v.empty()) cnf += std::string(k) + " = " + v + "\r\n";
         fs::remove(p.resp + "/intpos.sts", ec);
         std::this_thread::sleep_for(kAssenta);
         tomada(ino, lido);
         lido = {};
-        const auto tc = p.envia(cnf + "999-999 = 0\r\n");
+        const auto tc = p.envia(cnfDe(id, texto));
         if (!espera([&] { return tomada(ino, lido), p.statusCom("CNF", id); }, 10000)) {
             std::fprintf(stderr, "sale %s: no CNF status within 10 s\n", id.c_str());
             ++falhas;
