@@ -23,6 +23,7 @@ std::string requisicao(std::size_t bytes, const std::string& id, std::size_t& ca
         t += linha;
         if (i % 1000 == 999 && (i / 1000) % 900 == 899) break;  // the keys ran out
     }
+    ++campos;
     return t + "999-999 = 0\r\n";
 }
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Programa p(exe);
+    lojaSemServicos(p);
     if (!p.sobe(20000)) {
         std::fprintf(stderr, "program does not serve requests\n%s", p.erros().c_str());
         return 1;
