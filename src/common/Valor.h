@@ -2,13 +2,13 @@
 // Key order matters: answers and JSON documents are written in insertion order.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
-#include <functional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -90,9 +90,9 @@ public:
     bool operator==(const OrderedMap& o) const { return items_ == o.items_; }
 
 private:
-    // Open addressing over positions: a slot holds a position + 1 (0: free) in its low half
-    // and bits of the key's hash in its high half, so that a probe seldom has to compare
-    // keys; the slots are a power of two in number and at most half of them are taken.
+    // Open addressing over positions: a slot holds a position + 1 (0: free) in its low 32
+    // bits and the high bits of the key's hash above them, so that a probe seldom has to
+    // compare keys; the slots are a power of two in number and at most half of them taken.
     struct Indice {
         std::vector<std::uint64_t> vagas;
     };

@@ -101,7 +101,7 @@ bool MONITORARDIRETORIO(win::HWND hWnd, const std::string& cFolder) {
     m->notificacao = std::make_unique<win::NotificacaoPasta>();
     if (!m->notificacao->utilizavel()) return false;
     const bool vigiando = m->notificacao->abre(cFolder);
-    // Not deaf without a word: the POS's requests wait until the folder is there.
+    // Logged once: until the folder is there no request is answered, and the log says why.
     if (!vigiando)
         GRAVALOG(cFolder, "PASTA DE REQUISICAO INEXISTENTE OU SEM ACESSO - AGUARDANDO A PASTA PARA ATENDER O PDV");
     m->rodando = true;
