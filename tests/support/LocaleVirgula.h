@@ -58,7 +58,7 @@ inline int rodaSemShell(const std::vector<std::string>& args) {
 }
 
 // Whether `nome` (with LOCPATH = `locpath`, or the system's locales when empty) gives a
-// decimal comma. The process locale is left as it was.
+// decimal comma. The process locale is left as it was (not thread-safe, like setlocale).
 inline bool daVirgula(const std::string& nome, const std::string& locpath) {
     const char* antes = std::getenv("LOCPATH");
     const std::string salvo = antes ? antes : "";
@@ -66,12 +66,14 @@ inline bool daVirgula(const std::string& nome, const std::string& locpath) {
         ::unsetenv("LOCPATH");
     else
         ::setenv("LOCPATH", locpath.c_str(), 1);
+    // setlocale rather than newlocale: glibc's newlocale keeps the LOCPATH text for good,
+    // which the leak checker of the sanitizer build reports.
+    const char* atual = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string anterior = atual ? atual : "C";
     bool ok = false;
-    if (locale_t l = ::newlocale(LC_NUMERIC_MASK, nome.c_str(), static_cast<locale_t>(0))) {
-        const locale_t velho = ::uselocale(l);
+    if (std::setlocale(LC_NUMERIC, nome.c_str())) {
         ok = std::string(std::localeconv()->decimal_point) == ",";
-        ::uselocale(velho);
-        ::freelocale(l);
+        std::setlocale(LC_NUMERIC, anterior.c_str());
     }
     if (antes)
         ::setenv("LOCPATH", salvo.c_str(), 1);
