@@ -38,12 +38,13 @@ namespace detail {
 
 // Runs a command without a shell; its exit code, -1 when it could not run.
 inline int rodaSemShell(const std::vector<std::string>& args) {
+    // Built before the fork: the child of a process with threads may not allocate.
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         const int nulo = ::open("/dev/null", O_WRONLY);
         if (nulo >= 0) {
             ::dup2(nulo, 1);
