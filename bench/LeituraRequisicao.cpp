@@ -59,13 +59,15 @@ int main(int argc, char** argv) {
     }
     std::size_t campos = 0;
     const std::string grande = requisicao(10u << 20, "grande", campos);
+    // Each request as a POS sends it: with the watcher idle, long after the pause that the
+    // program's delete of the previous request started (one landing inside it is served early).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto t0 = p.envia(grande);
     if (!espera([&] { return p.statusCom("ATV", "grande"); }, 60000)) {
         std::fprintf(stderr, "no status for the 10 MB request within 60 s\n");
         return 1;
     }
     const double tGrande = ms(Relogio::now() - t0);
-    // The next request as a POS sends it: after the watcher's pause for the delete is over.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto t1 = p.envia("000-000 = ATV\r\n001-000 = seguinte\r\n999-999 = 0\r\n");
     if (!espera([&] { return p.statusCom("ATV", "seguinte"); }, 10000)) {

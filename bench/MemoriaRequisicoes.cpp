@@ -14,20 +14,28 @@ using namespace kel::bancada;
 
 namespace {
 
-// VmRSS in KiB from /proc/<pid>/status; -1 when unreadable.
-long rss(pid_t pid) {
+// One field of /proc/<pid>/status in KiB; -1 when unreadable.
+long campoStatus(pid_t pid, const std::string& nome) {
     const std::string s = le("/proc/" + std::to_string(pid) + "/status");
-    const std::size_t i = s.find("VmRSS:");
-    return i == std::string::npos ? -1 : std::strtol(s.c_str() + i + 6, nullptr, 10);
+    const std::size_t i = s.find(nome + ":");
+    return i == std::string::npos ? -1 : std::strtol(s.c_str() + i + nome.size() + 1, nullptr, 10);
 }
 
-using Amostras = std::vector<std::pair<int, long>>;
+// VmRSS, and the part of it that is no file's pages (the heap among them).
+struct Memoria {
+    long rss = -1, anonima = -1;
+};
+Memoria memoria(pid_t pid) { return {campoStatus(pid, "VmRSS"), campoStatus(pid, "RssAnon")}; }
+
+using Amostras = std::vector<std::pair<int, Memoria>>;
 
 void imprime(const char* oque, int n, const Amostras& a, int porQuantos) {
-    for (const auto& [i, kib] : a) std::printf("  after %5d %s: %7ld KiB\n", i, oque, kib);
-    const long inicio = a.front().second, fim = a.back().second;
-    std::printf("  growth: %+ld KiB in total, %+.1f KiB per %d %s\n", fim - inicio,
-                static_cast<double>(porQuantos) * static_cast<double>(fim - inicio) / n, porQuantos, oque);
+    for (const auto& [i, m] : a)
+        std::printf("  after %5d %s: %7ld KiB (anonymous %7ld KiB)\n", i, oque, m.rss, m.anonima);
+    const Memoria inicio = a.front().second, fim = a.back().second;
+    std::printf("  growth: %+ld KiB in total (anonymous %+ld KiB), %+.1f KiB per %d %s\n", fim.rss - inicio.rss,
+                fim.anonima - inicio.anonima,
+                static_cast<double>(porQuantos) * static_cast<double>(fim.rss - inicio.rss) / n, porQuantos, oque);
 }
 
 // A debit sale as a POS runs it: the CRT, its approved answer, the CNF and its status.
@@ -71,13 +79,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "program did not come up\n%s", p.erros().c_str());
             return 2;
         }
-        Amostras amostras = {{0, rss(p.pid)}};
+        Amostras amostras = {{0, memoria(p.pid)}};
         int perdidas = 0;
         for (int i = 1; i <= n; ++i) {
             const std::string id = std::to_string(100000 + i);
             p.envia("000-000 = ATV\r\n001-000 = " + id + "\r\n999-999 = 0\r\n");
             if (!espera([&] { return p.statusCom("ATV", id); }, 5000)) ++perdidas;
-            if (i % 50 == 0 || i == n) amostras.emplace_back(i, rss(p.pid));
+            if (i % 50 == 0 || i == n) amostras.emplace_back(i, memoria(p.pid));
         }
         p.encerra();
         std::printf("VmRSS of the program over %d ATV requests%s\n", n, perdidas ? "" : " (all answered)");
@@ -93,11 +101,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "program did not come up on the Scope library\n%s", p.erros().c_str());
         return 2;
     }
-    Amostras amostras = {{0, rss(p.pid)}};
+    Amostras amostras = {{0, memoria(p.pid)}};
     int perdidas = 0;
     for (int i = 1; i <= vendas; ++i) {
         if (!venda(p, std::to_string(200000 + i))) ++perdidas;
-        if (i % 50 == 0 || i == vendas) amostras.emplace_back(i, rss(p.pid));
+        if (i % 50 == 0 || i == vendas) amostras.emplace_back(i, memoria(p.pid));
     }
     p.encerra();
     std::printf("VmRSS of the program over %d confirmed debit sales on the simulated Scope library%s\n", vendas,
