@@ -135,6 +135,19 @@ inline void escreve(const std::string& arquivo, const std::string& texto) {
     f << texto;
 }
 
+// A shop that comes up without outside services: no VPN check, card TEF off.
+inline void lojaSemServicos(const Programa& p) {
+    kel::paths::setPrograma(p.home);
+    kel::config::grava("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
+    kel::config::grava("CNXSRV", "ValidaOpenVPN", "N");
+    kel::config::grava("PRN", "HabilitarTEF", "N");
+}
+
+// Every debit the same: one busy poll, the receipts, approved.
+inline const char* const kCenarioDebito =
+    "[geral]\nrepete = sim\n[operacao]\ninicio = ScopeCompraCartaoDebito\n"
+    "passo = ocupado 1\npasso = estado FC46\npasso = aprova\n";
+
 // The shop of the sale benchmarks, set up in the program's folder before it starts: no VPN
 // check, the Scope road on the simulated library `scope` with the scenario `cenario`, no PIN
 // pad of its own, the sale type from the POS, no pause after an approval.
@@ -174,6 +187,14 @@ inline long rss(pid_t pid) {
     const std::string s = le("/proc/" + std::to_string(pid) + "/status");
     const std::size_t i = s.find("VmRSS:");
     return i == std::string::npos ? -1 : std::strtol(s.c_str() + i + 6, nullptr, 10);
+}
+
+// The CNF of an approved answer, as a POS confirms that sale (it names the sale).
+inline std::string cnfDe(const std::string& id, const std::string& resposta) {
+    std::string cnf = "000-000 = CNF\r\n001-000 = " + id + "\r\n";
+    for (const char* k : {"010-000", "012-000", "027-000"})
+        if (const std::string v = campo(resposta, k); !v.empty()) cnf += std::string(k) + " = " + v + "\r\n";
+    return cnf + "999-999 = 0\r\n";
 }
 
 }  // namespace kel::bancada

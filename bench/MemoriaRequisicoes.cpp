@@ -1,5 +1,7 @@
 // Memory over requests: the real program's resident size while it serves ATV requests one
-// after another, to see whether serving requests leaks.
+// after another, then, in a shop on the simulated Scope library, while it runs debit sales
+// that the POS confirms; to see whether serving requests or sales leaks.
+//   memoria_requisicoes [ATV requests (200)] [sales (200)] [Kelvoran] [libScopeApi.so]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,44 +9,108 @@
 #include <vector>
 
 #include "Bancada.h"
-#include "src/common/Configuracao.h"
-#include "src/common/Paths.h"
 
 using namespace kel::bancada;
 
+namespace {
+
+// One field of /proc/<pid>/status in KiB; -1 when unreadable.
+long campoStatus(pid_t pid, const std::string& nome) {
+    const std::string s = le("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t i = s.find(nome + ":");
+    return i == std::string::npos ? -1 : std::strtol(s.c_str() + i + nome.size() + 1, nullptr, 10);
+}
+
+// VmRSS, and the part of it that is no file's pages (the heap among them).
+struct Memoria {
+    long rss = -1, anonima = -1;
+};
+Memoria memoria(pid_t pid) { return {campoStatus(pid, "VmRSS"), campoStatus(pid, "RssAnon")}; }
+
+using Amostras = std::vector<std::pair<int, Memoria>>;
+
+void imprime(const char* oque, int n, const Amostras& a, int porQuantos) {
+    for (const auto& [i, m] : a)
+        std::printf("  after %5d %s: %7ld KiB (anonymous %7ld KiB)\n", i, oque, m.rss, m.anonima);
+    const Memoria inicio = a.front().second, fim = a.back().second;
+    std::printf("  growth: %+ld KiB in total (anonymous %+ld KiB), %+.1f KiB per %d %s\n", fim.rss - inicio.rss,
+                fim.anonima - inicio.anonima,
+                static_cast<double>(porQuantos) * static_cast<double>(fim.rss - inicio.rss) / n, porQuantos, oque);
+}
+
+// A debit sale as a POS runs it: the CRT, its approved answer, the CNF and its status.
+bool venda(const Programa& p, const std::string& id) {
+    std::error_code ec;
+    const std::string arq = p.resp + "/intpos.001";
+    fs::remove(p.resp + "/intpos.sts", ec);
+    fs::remove(arq, ec);
+    p.envia("000-000 = CRT\r\n001-000 = " + id + "\r\n003-000 = 1000\r\n011-000 = 20\r\n999-999 = 0\r\n");
+    std::string texto;
+    const bool respondeu = espera([&] {
+        texto = le(arq);
+        return campo(texto, "001-000") == id && texto.find("999-999 = 0") != std::string::npos;
+    }, 20000);
+    if (!respondeu || campo(texto, "009-000") != "0") return false;
+    fs::remove(arq, ec);
+    fs::remove(p.resp + "/intpos.sts", ec);
+    p.envia(cnfDe(id, texto));
+    return espera([&] { return p.statusCom("CNF", id); }, 10000);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 200;
-    const std::string exe = binario(argc, argv, 2, "src/app/Kelvoran");
-    if (n <= 0 || !fs::exists(exe)) {
-        std::fprintf(stderr, "usage: memoria_requisicoes [requests] [Kelvoran]   (program: %s)\n", exe.c_str());
+    const int vendas = argc > 2 ? std::atoi(argv[2]) : 200;
+    const std::string exe = binario(argc, argv, 3, "src/app/Kelvoran");
+    const std::string scope = binario(argc, argv, 4, "platform/scope/libScopeApi.so");
+    if (n <= 0 || vendas < 0 || !fs::exists(exe) || (vendas > 0 && !fs::exists(scope))) {
+        std::fprintf(stderr,
+                     "usage: memoria_requisicoes [requests] [sales] [Kelvoran] [libScopeApi.so]   (program: %s, "
+                     "library: %s)\n",
+                     exe.c_str(), scope.c_str());
         return 2;
     }
-    Programa p(exe);
-    // a shop that comes up without outside services: no VPN check, card TEF off
-    kel::paths::setPrograma(p.home);
-    kel::config::grava("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
-    kel::config::grava("CNXSRV", "ValidaOpenVPN", "N");
-    kel::config::grava("PRN", "HabilitarTEF", "N");
-    if (!p.sobe(10000)) {
-        std::fprintf(stderr, "program did not come up\n%s", p.erros().c_str());
-        return 2;
+    int falhas = 0;
+    {
+        Programa p(exe);
+        lojaSemServicos(p);
+        if (!p.sobe(10000)) {
+            std::fprintf(stderr, "program did not come up\n%s", p.erros().c_str());
+            return 2;
+        }
+        Amostras amostras = {{0, memoria(p.pid)}};
+        int perdidas = 0;
+        for (int i = 1; i <= n; ++i) {
+            const std::string id = std::to_string(100000 + i);
+            p.envia("000-000 = ATV\r\n001-000 = " + id + "\r\n999-999 = 0\r\n");
+            if (!espera([&] { return p.statusCom("ATV", id); }, 5000)) ++perdidas;
+            if (i % 50 == 0 || i == n) amostras.emplace_back(i, memoria(p.pid));
+        }
+        p.encerra();
+        std::printf("VmRSS of the program over %d ATV requests%s\n", n, perdidas ? "" : " (all answered)");
+        if (perdidas) std::printf("  %d requests got no status within 5 s\n", perdidas);
+        imprime("requests", n, amostras, 1000);
+        falhas += perdidas;
     }
+    if (vendas == 0) return falhas ? 1 : 0;
 
-    std::vector<std::pair<int, long>> amostras = {{0, rss(p.pid)}};
+    Programa p(exe);
+    lojaScope(p, scope, kCenarioDebito);
+    if (!p.sobe(20000)) {
+        std::fprintf(stderr, "program did not come up on the Scope library\n%s", p.erros().c_str());
+        return 2;
+    }
+    Amostras amostras = {{0, memoria(p.pid)}};
     int perdidas = 0;
-    for (int i = 1; i <= n; ++i) {
-        const std::string id = std::to_string(100000 + i);
-        p.envia("000-000 = ATV\r\n001-000 = " + id + "\r\n999-999 = 0\r\n");
-        if (!espera([&] { return p.statusCom("ATV", id); }, 5000)) ++perdidas;
-        if (i % 50 == 0 || i == n) amostras.emplace_back(i, rss(p.pid));
+    for (int i = 1; i <= vendas; ++i) {
+        if (!venda(p, std::to_string(200000 + i))) ++perdidas;
+        if (i % 50 == 0 || i == vendas) amostras.emplace_back(i, memoria(p.pid));
     }
     p.encerra();
-
-    std::printf("VmRSS of the program over %d ATV requests%s\n", n, perdidas ? "" : " (all answered)");
-    if (perdidas) std::printf("  %d requests got no status within 5 s\n", perdidas);
-    for (const auto& [i, kib] : amostras) std::printf("  after %5d requests: %7ld KiB\n", i, kib);
-    const long inicio = amostras.front().second, fim = amostras.back().second;
-    std::printf("  growth: %+ld KiB in total, %+.1f KiB per 1000 requests\n", fim - inicio,
-                1000.0 * static_cast<double>(fim - inicio) / n);
-    return perdidas ? 1 : 0;
+    std::printf("VmRSS of the program over %d confirmed debit sales on the simulated Scope library%s\n", vendas,
+                perdidas ? "" : " (all approved and confirmed)");
+    if (perdidas) std::printf("  %d sales were not approved and confirmed in time\n", perdidas);
+    imprime("sales", vendas, amostras, 100);
+    return falhas + perdidas ? 1 : 0;
 }

@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Programa p(exe);
-    lojaScope(p, scope, "[geral]\nrepete = sim\n[operacao]\ninicio = ScopeCompraCartaoDebito\n"
-                        "passo = ocupado 1\npasso = estado FC46\npasso = aprova\n");
+    lojaScope(p, scope, kCenarioDebito);
     if (!p.sobe(20000)) {
         std::fprintf(stderr, "program did not come up\n%s", p.erros().c_str());
         return 2;

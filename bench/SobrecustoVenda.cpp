@@ -51,9 +51,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Programa p(exe);
-    // every debit the same: one busy poll, the receipts, approved
-    lojaScope(p, scope, "[geral]\nrepete = sim\n[operacao]\ninicio = ScopeCompraCartaoDebito\n"
-                        "passo = ocupado 1\npasso = estado FC46\npasso = aprova\n");
+    lojaScope(p, scope, kCenarioDebito);
     if (!p.sobe(20000)) {
         std::fprintf(stderr, "program did not come up\n%s", p.erros().c_str());
         return 2;
@@ -88,15 +86,11 @@ int main(int argc, char** argv) {
             continue;
         }
         fs::remove(arq, ec);
-        // the confirmation names the sale it confirms
-        std::string cnf = "000-000 = CNF\r\n001-000 = " + id + "\r\n";
-        for (const char* k : {"010-000", "012-000", "027-000"})
-            if (const std::string v = campo(texto, k); !v.empty()) cnf += std::string(k) + " = " + v + "\r\n";
         fs::remove(p.resp + "/intpos.sts", ec);
         std::this_thread::sleep_for(kAssenta);
         tomada(ino, lido);
         lido = {};
-        const auto tc = p.envia(cnf + "999-999 = 0\r\n");
+        const auto tc = p.envia(cnfDe(id, texto));
         if (!espera([&] { return tomada(ino, lido), p.statusCom("CNF", id); }, 10000)) {
             std::fprintf(stderr, "sale %s: no CNF status within 10 s\n", id.c_str());
             ++falhas;

@@ -121,7 +121,8 @@ Valor converte(const cJSON* item, int profundidade) {
 
 }  // namespace
 
-std::string QV_JSON_ENCODE(const Valor& xValue) { return codifica(xValue); }
+// The escapes work on program bytes; the whole text becomes UTF-8 once, at the end.
+std::string QV_JSON_ENCODE(const Valor& xValue) { return cp1252ParaUtf8(codifica(xValue)); }
 
 Valor QV_JSON_DECODE(const std::string& cText) {
     cJSON* raiz = cJSON_Parse(cText.c_str());

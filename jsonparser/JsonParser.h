@@ -12,8 +12,9 @@ inline constexpr char QV_JSON_ERRO_DECODE[] = "[ERROR!] The argument passed is n
 // What QV_JSON_ENCODE writes in place of a value it cannot encode (a JSON string).
 inline constexpr char QV_JSON_ERRO_ENCODE[] = "\"[ERROR!] A Value Type in the JSON structure could not be encoded\"";
 
-// Compact JSON text (no blanks) of the value. Texts are written as their bytes: apostrophes
-// dropped, the UTF-8 c-cedillas turned into "c"/"C", everything else unchanged.
+// Compact JSON text (no blanks) of the value, in UTF-8 as the decoder reads it and the peers
+// expect: texts and keys are program text (Windows-1252) with apostrophes dropped and
+// c-cedillas that came in as UTF-8 bytes turned into "c"/"C", then converted to UTF-8.
 std::string QV_JSON_ENCODE(const Valor& xValue);
 
 // The value of a JSON text (map, list, text, number, logical or none), or the text

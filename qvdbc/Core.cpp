@@ -3,9 +3,10 @@
 #include <dlfcn.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
+
+#include "src/common/NumeroTexto.h"
 
 namespace kel {
 
@@ -138,17 +139,7 @@ bool QVDBC_PARSEINT64(std::string_view text, std::int64_t& value) {
 }
 
 bool QVDBC_PARSEDOUBLE(std::string_view text, double& value) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    double v = 0;
-    auto r = std::from_chars(text.data() + i, text.data() + text.size(), v, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument) v = 0;
-    value = negative ? -v : v;
+    value = numero::lePrefixo(text);
     return true;
 }
 

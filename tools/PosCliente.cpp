@@ -15,6 +15,7 @@
 
 #include "platform/win/EscritaAtomica.h"
 #include "platform/win/Ini.h"
+#include "src/common/NumeroTexto.h"
 #include "src/common/Texto.h"
 #include "src/pdv/ComunicacaoPdv.h"
 
@@ -119,8 +120,8 @@ int main(int argc, char** argv) {
         else if (a == "--req") req = valor();
         else if (a == "--resp") resp = valor();
         else if (a == "--id") id = valor();
-        else if (a == "--espera-sts") esperaSts = std::atof(valor().c_str());
-        else if (a == "--espera-resposta") esperaResposta = std::atof(valor().c_str());
+        else if (a == "--espera-sts") esperaSts = kel::numero::lePrefixo(valor());
+        else if (a == "--espera-resposta") esperaResposta = kel::numero::lePrefixo(valor());
         else if (a == "--sem-resposta") semResposta = true;
         else if (a == "--confirma") decisao = "CNF";
         else if (a == "--desfaz") decisao = "NCN";

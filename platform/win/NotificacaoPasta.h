@@ -19,9 +19,12 @@ public:
     NotificacaoPasta(const NotificacaoPasta&) = delete;
     NotificacaoPasta& operator=(const NotificacaoPasta&) = delete;
 
-    // Starts watching `pasta`; false when it does not exist or cannot be watched.
+    // Starts watching `pasta`; false when it does not exist or cannot be watched (rearma()
+    // tries again).
     bool abre(const std::string& pasta);
     bool vigiando() const { return wd_ >= 0; }
+    // False when the system gave no notification at all: no folder can ever be watched.
+    bool utilizavel() const { return ino_ >= 0 && parada_ >= 0; }
     // Waits without time-out. Changes that happen while nobody waits are kept and end the
     // next wait at once. Returns Perdida at once when the folder is not being watched.
     Evento espera();

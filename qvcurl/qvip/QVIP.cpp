@@ -169,6 +169,7 @@ void QVIP::initErrorsMessage() {
     hErrors_ = {
         {-1, "Erro de inicializa\x87\x84o"},
         {-2, "Erro de abertura da LIB. Verifique a existencia do arquivo (" + getNomeArquivoLibCurl() + ")"},
+        {QVIP_ERRO_CABECALHO, "Cabe\x87" "alho HTTP inv\xA0" "lido: CR, LF ou NUL no nome ou no valor"},
         {1, "Protocolo n\x84o suportado"},
         {2, "Falha na inicializa\x87\x84o"},
         {3, "Formato da URL desconhecido"},

@@ -13,6 +13,10 @@
 
 namespace kel {
 
+// Error code of a request refused before any transfer: a header name or value holds CR, LF
+// or NUL (a line break would let the text add headers of its own).
+inline constexpr long QVIP_ERRO_CABECALHO = -3;
+
 class QVIP {
 public:
     // Loads libcurl when needed and creates the handle; a failure is kept as error -2 (no

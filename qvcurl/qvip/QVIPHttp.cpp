@@ -52,6 +52,9 @@ long tempoLimiteTotal() {
     return fim != v.c_str() && n > 0 ? n : kTempoLimitePadrao;
 }
 
+// CR or LF would end the header line there; libcurl would cut the text at a NUL.
+bool quebraLinha(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
 bool soBrancos(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 std::string semCrLf(const std::string& s) {
@@ -358,6 +361,14 @@ bool QVIPHttp::comAnexos(const char* verbo, const std::string& caminho) {
 bool QVIPHttp::sendCommand(const std::string& caminho) {
     if (getPonteiro() == 0) return false;
     setErrorCode(0);
+    for (const auto& h : aHeaders_)
+        if (quebraLinha(h.getName()) || quebraLinha(h.getValue())) {
+            setErrorCode(QVIP_ERRO_CABECALHO);
+            aHeaders_.clear();
+            aUrlparameters_.clear();
+            aRecipients_.clear();
+            return false;
+        }
     if (nHandleFileDebug_ > 0 && !traceLigado_) {
         setDebugFunction([this](const std::string& texto) { writeDebugLog(texto); });
         traceLigado_ = true;

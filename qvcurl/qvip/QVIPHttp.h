@@ -111,8 +111,10 @@ public:
     QVIPHttp& setCertificateFile(const std::string& arquivo);
     QVIPHttp& setCertificateKeyFile(const std::string& arquivo);
 
-    // True when the transfer completed (any HTTP status); false when the object is unusable
-    // or the transfer failed (getErrorMessage tells why; the previous response stays).
+    // True when the transfer completed (any HTTP status); false when the object is unusable,
+    // when a header's name or value holds CR, LF or NUL (QVIP_ERRO_CABECALHO: nothing is
+    // sent, and the request's headers and parameters are dropped) or when the transfer failed
+    // (getErrorMessage tells why; the previous response stays).
     bool send();
     bool get(const std::string& caminho = "", const std::string& corpo = "");
     bool post(const std::string& caminho, const std::string& corpo);

@@ -1,10 +1,10 @@
 #include "qvdbc/mysql/Driver.h"
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 #include "src/common/Instalacao.h"
+#include "src/common/NumeroTexto.h"
 
 namespace kel {
 
@@ -196,6 +196,10 @@ bool QVDBC_MySQLDatabase::connect(const std::string& host, const std::string& us
         if (options->hasOption(QVSQLOPTION_LOCALINFILE))
             MYSQL_OPTIONS(pMySQLServer, 8, options->getOptionValue(QVSQLOPTION_LOCALINFILE).logical() ? 1 : 0);
     }
+    // Option numbers of the client library: connect, read and write time-outs.
+    if (oTimeouts.connect) MYSQL_OPTIONS(pMySQLServer, 0, oTimeouts.connect);
+    if (oTimeouts.read) MYSQL_OPTIONS(pMySQLServer, 11, oTimeouts.read);
+    if (oTimeouts.write) MYSQL_OPTIONS(pMySQLServer, 12, oTimeouts.write);
     if (oTls.use) {
         MYSQL_SSL_SET(pMySQLServer, std::nullopt, std::nullopt, oTls.ca, oTls.caPath, std::nullopt);
         MYSQL_OPTIONS(pMySQLServer, 21, oTls.verifyServer);
@@ -292,9 +296,7 @@ std::shared_ptr<IQVSQLResult> QVDBC_MySQLDatabase::executeQuery(const std::strin
         } else {
             double d = std::get<double>(v);
             if (!std::isfinite(d)) wrongCount();
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.17g", d);
-            out += buf;
+            out += numero::curto(d);
         }
     }
     if (next != parameters.size()) wrongCount();

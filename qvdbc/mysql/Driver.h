@@ -53,6 +53,15 @@ struct MySQLTlsSettings {
     std::optional<std::string> caPath;  // folder of authorities
 };
 
+// Time limits of a connection in seconds; 0 leaves the client library's own (which waits
+// for ever on a peer that accepts and never answers). `connect` bounds the connection and
+// the wait for the server's greeting; `read` and `write` each read or write on it.
+struct MySQLTimeouts {
+    unsigned connect = 0;
+    unsigned read = 0;
+    unsigned write = 0;
+};
+
 class QVDBC_MySQLTransaction;
 
 class QVDBC_MySQLDatabase : public IQVSQLDatabase, public std::enable_shared_from_this<QVDBC_MySQLDatabase> {
@@ -76,6 +85,7 @@ public:
 
     // Applied by the next connect.
     void setTlsSettings(const MySQLTlsSettings& tls) { oTls = tls; }
+    void setTimeouts(const MySQLTimeouts& t) { oTimeouts = t; }
     // The connection handle (tests and the parameter form); nothing while not connected.
     const MySQLConnection& handle() const { return pMySQLServer; }
 
@@ -94,6 +104,7 @@ private:
     std::shared_ptr<QVDBC_MySQLTransaction> oTransaction;
     MySQLConnection pMySQLServer;
     MySQLTlsSettings oTls;
+    MySQLTimeouts oTimeouts;
 };
 
 // Checkpoints of row positions every `step` rows (rows 1, step + 1, 2 step + 1, ...).

@@ -21,11 +21,22 @@ std::shared_ptr<IQVSQLDatabase>& banco() {
     return b;
 }
 
-int porta() {
-    std::string t = instalacao::valor("BancoCentralPorta", "3306");
+// A whole number from 1 to `maximo`; the default for anything else.
+long inteiro(const std::string& chave, long padrao, long maximo) {
+    std::string t = instalacao::valor(chave, std::to_string(padrao));
     char* fim = nullptr;
-    long p = std::strtol(t.c_str(), &fim, 10);
-    return fim && *fim == '\0' && p > 0 && p <= 65535 ? static_cast<int>(p) : 3306;
+    long n = std::strtol(t.c_str(), &fim, 10);
+    return !t.empty() && fim && *fim == '\0' && n > 0 && n <= maximo ? n : padrao;
+}
+
+int porta() { return static_cast<int>(inteiro("BancoCentralPorta", 3306, 65535)); }
+
+detail::MySQLTimeouts tempos() {
+    constexpr long kMaximo = 24 * 3600;
+    detail::MySQLTimeouts t;
+    t.connect = static_cast<unsigned>(inteiro("BancoCentralTempoConexao", 10, kMaximo));
+    t.read = t.write = static_cast<unsigned>(inteiro("BancoCentralTempoLimite", 30, kMaximo));
+    return t;
 }
 
 detail::MySQLTlsSettings tls() {
@@ -80,9 +91,14 @@ bool CONECTABANCODADOS() {
     try {
         Mapa dados = MONTAHASHDADOSCONEXAO();
         banco() = driverCarregado()->getDatabaseObject();
-        if (auto mysql = std::dynamic_pointer_cast<detail::QVDBC_MySQLDatabase>(banco())) mysql->setTlsSettings(tls());
+        if (auto mysql = std::dynamic_pointer_cast<detail::QVDBC_MySQLDatabase>(banco())) {
+            mysql->setTlsSettings(tls());
+            mysql->setTimeouts(tempos());
+        }
         QVSQLConnectionOptions opcoes;
         opcoes.insertOption(QVSQLOPTION_COMPRESS, true).insertOption(QVSQLOPTION_LOCALINFILE, false);
+        // The program's text is Windows-1252: the server's latin1 (utf8mb4 would refuse it).
+        opcoes.insertOption(QVSQLOPTION_CHARSET, std::string("latin1"));
         return banco()->connect(dados.get("cHost").texto(), dados.get("cUsuario").texto(), dados.get("cSenha").texto(),
                                 dados.get("cBanco").texto(), static_cast<int>(dados.get("nPorta").numero()), &opcoes);
     } catch (const QvdbcRuntimeError&) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numeric>
@@ -10,6 +9,7 @@
 
 #include "src/common/Hash.h"
 #include "src/common/Instalacao.h"
+#include "src/common/NumeroTexto.h"
 #include "src/common/Parametros.h"
 #include "src/common/Paths.h"
 #include "src/common/Util.h"
@@ -294,18 +294,14 @@ std::string formaTexto(const std::string& t, int largura) {
 std::string formaFlag(bool on) { return on ? "S" : "N"; }
 
 std::string formaNumero(double v, int largura, int decimais) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%*.*f", largura, decimais, v);
-    std::string s = buf;
+    std::string s = numero::fixo(v, decimais, largura);
     // A number wider than its field shows as asterisks, as the dialog's formatter does.
     if (largura > 0 && s.size() > static_cast<std::size_t>(largura)) s.assign(static_cast<std::size_t>(largura), '*');
     return s;
 }
 
 std::string formaNumeroCurto(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10f", v);
-    std::string s = buf;
+    std::string s = numero::fixo(v, 10);
     if (s.find('.') != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();

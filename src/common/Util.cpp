@@ -5,14 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 #include "src/common/Alertas.h"
 #include "src/common/Log.h"
+#include "src/common/NumeroTexto.h"
 #include "src/common/Relogio.h"
 
 namespace kel {
@@ -20,7 +24,9 @@ namespace kel {
 namespace {
 
 // Accent groups, searched in order: a byte listed twice takes its first group. The bytes
-// mix Windows-1252 and DOS code page 850 meanings, so text in either loses its accents.
+// come from the Windows-1252 and the DOS code page 850 meanings, so text in either loses its
+// accents; where a byte is a letter in Windows-1252 (program text), kLetras gives its base
+// letter instead, so that "É" is "E" and not the "u" of its code page 850 meaning.
 struct GrupoAcento {
     const char* bytes;
     char troca;
@@ -36,6 +42,30 @@ const GrupoAcento kGruposAcento[] = {
     {"'+", ' '},
     {"\xB3\xC3\xC1", 'A'},
 };
+
+// The bytes of the groups above that are Windows-1252 letters, with their base letters
+// (the micro sign has none and keeps its group's letter).
+const std::pair<unsigned char, char> kLetras[] = {
+    {0xC4, 'A'}, {0xE1, 'a'}, {0xE3, 'a'}, {0xC6, 'A'}, {0xC7, 'C'}, {0x8E, 'Z'}, {0x83, 'f'},
+    {0xDF, 's'}, {0xEA, 'e'}, {0xC9, 'E'}, {0xCA, 'E'}, {0xD2, 'O'},
+    {0xED, 'i'}, {0xCD, 'I'},
+    {0xF3, 'o'}, {0xD3, 'O'}, {0xF5, 'o'}, {0xD5, 'O'}, {0xE0, 'a'}, {0xE5, 'a'}, {0xE2, 'a'}, {0xE4, 'a'},
+    {0xFA, 'u'}, {0xDA, 'U'}, {0xE9, 'e'},
+    {0xE7, 'c'},
+    {0xC3, 'A'}, {0xC1, 'A'},
+};
+
+// Replacement of each byte (0: none), built once from the two tables.
+const std::array<char, 256>& tabelaAcentos() {
+    static const std::array<char, 256> t = [] {
+        std::array<char, 256> r{};
+        for (auto it = std::rbegin(kGruposAcento); it != std::rend(kGruposAcento); ++it)
+            for (const char* b = it->bytes; *b; ++b) r[static_cast<unsigned char>(*b)] = it->troca;
+        for (const auto& [byte, letra] : kLetras) r[byte] = letra;
+        return r;
+    }();
+    return t;
+}
 
 struct ParUtf8 {
     const char* de;
@@ -139,10 +169,8 @@ double RETORNAVALORNUMERICO(const std::string& texto) {
     // Parsed as one decimal text so that "1234" is the double nearest 12.34.
     std::string t(d.size() < 3 ? 3 - d.size() : 0, '0');
     t += d;
-    std::string n(t, 0, t.size() - 2);
-    n += '.';
-    n.append(t, t.size() - 2, 2);
-    return std::strtod(n.c_str(), nullptr);
+    t.insert(t.size() - 2, ".");
+    return numero::le(t).value_or(0.0);
 }
 
 std::optional<std::string> CONVERTEPARASTRING(const Valor& v) {
@@ -190,11 +218,7 @@ std::string T_ACENTOS(const std::string& texto, bool maiusculas, const std::stri
             r += c;
             continue;
         }
-        for (const auto& g : kGruposAcento)
-            if (std::string_view(g.bytes).find(c) != std::string_view::npos) {
-                c = g.troca;
-                break;
-            }
+        if (const char t = tabelaAcentos()[static_cast<unsigned char>(c)]) c = t;
         if (c == '.' || c == ',') c = ' ';
         r += c;
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/win/Trava.h"
 #include "src/common/Configuracao.h"
@@ -42,7 +43,7 @@ bool existe(const std::string& arquivo) {
 
 std::string arquivoRequisicao() { return paths::achaSemCaixa(pastaRequisicao(), "intpos.001"); }
 
-std::string apara(const std::string& s) {
+std::string_view apara(std::string_view s) {
     std::size_t i = 0, f = s.size();
     while (i < f && (s[i] == ' ' || s[i] == '\t')) ++i;
     while (f > i && (s[f - 1] == ' ' || s[f - 1] == '\t')) --f;
@@ -181,17 +182,19 @@ namespace pdv {
 
 Requisicao interpreta(std::string texto) {
     if (!texto.empty() && texto.back() == '\x1A') texto.pop_back();
+    const std::string_view t(texto);
     Requisicao r;
     std::size_t ini = 0;
-    while (ini <= texto.size()) {
-        std::size_t fim = texto.find("\r\n", ini);
-        std::string linha = texto.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini);
-        ini = fim == std::string::npos ? texto.size() + 1 : fim + 2;
-        std::size_t igual = linha.find('=');
-        if (igual == std::string::npos) continue;
-        std::size_t outro = linha.find('=', igual + 1);
-        std::string valor = linha.substr(igual + 1, outro == std::string::npos ? std::string::npos : outro - igual - 1);
-        r.set(apara(linha.substr(0, igual)), apara(valor));
+    while (ini <= t.size()) {
+        const std::size_t fim = t.find("\r\n", ini);
+        const std::string_view linha = t.substr(ini, fim == std::string_view::npos ? std::string_view::npos : fim - ini);
+        ini = fim == std::string_view::npos ? t.size() + 1 : fim + 2;
+        const std::size_t igual = linha.find('=');
+        if (igual == std::string_view::npos) continue;
+        const std::size_t outro = linha.find('=', igual + 1);
+        const std::string_view valor =
+            linha.substr(igual + 1, outro == std::string_view::npos ? std::string_view::npos : outro - igual - 1);
+        r.set(std::string(apara(linha.substr(0, igual))), std::string(apara(valor)));
     }
     return r;
 }

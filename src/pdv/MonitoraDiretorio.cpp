@@ -37,9 +37,23 @@ std::atomic<int>& pausaMs() {
     return p;
 }
 
+// Looks for the folder at every pause until it can be watched; false when stopped first.
+bool esperaPasta(Monitor* m) {
+    auto& n = *m->notificacao;
+    while (m->rodando) {
+        if (!n.pausa(pausaMs())) return false;
+        if (n.rearma()) {
+            win::PostMessage(m->janela, WM_MONITORAPASTA, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
 int MonitoraDiretorioThread(Monitor* m) {
     auto& n = *m->notificacao;
     auto posta = [m](std::intptr_t w) { win::PostMessage(m->janela, WM_MONITORAPASTA, w, 0); };
+    if (!n.vigiando() && !esperaPasta(m)) return 1;
     while (m->rodando) {
         auto ev = n.espera();
         if (ev == win::NotificacaoPasta::Evento::Parada) break;
@@ -48,13 +62,7 @@ int MonitoraDiretorioThread(Monitor* m) {
         if (n.rearma()) continue;
         posta(MONITORAPASTA_FALHOU);
         // The folder is gone: look for it at every step, and handle it once it is back.
-        while (m->rodando) {
-            if (!n.pausa(pausaMs())) return 1;
-            if (n.rearma()) {
-                posta(0);
-                break;
-            }
-        }
+        if (!esperaPasta(m)) return 1;
     }
     return 1;
 }
@@ -91,12 +99,16 @@ bool MONITORARDIRETORIO(win::HWND hWnd, const std::string& cFolder) {
     auto m = std::make_unique<Monitor>();
     m->janela = std::move(hWnd);
     m->notificacao = std::make_unique<win::NotificacaoPasta>();
-    if (!m->notificacao->abre(cFolder)) return false;
+    if (!m->notificacao->utilizavel()) return false;
+    const bool vigiando = m->notificacao->abre(cFolder);
+    // Logged once: until the folder is there no request is answered, and the log says why.
+    if (!vigiando)
+        GRAVALOG(cFolder, "PASTA DE REQUISICAO INEXISTENTE OU SEM ACESSO - AGUARDANDO A PASTA PARA ATENDER O PDV");
     m->rodando = true;
     Monitor* p = m.get();
     p->thread = std::thread([p] { MonitoraDiretorioThread(p); });
     atual() = m.release();
-    return true;
+    return vigiando;
 }
 
 bool PararMonitorarDiretorio() {

@@ -14,9 +14,12 @@ constexpr unsigned WM_MONITORAPASTA = 4074;
 // wParam of the message when the folder changed and watching it again failed.
 constexpr std::intptr_t MONITORAPASTA_FALHOU = -1;
 
-// Starts the watcher on `cFolder` for `hWnd` (a running watcher is stopped first). False
-// when the folder cannot be watched, or when it is the response folder (the system's own
-// answers would be read back as requests): then nothing runs.
+// Starts the watcher on `cFolder` for `hWnd` (a running watcher is stopped first). True when
+// the folder is watched now. A folder that is missing (or cannot be watched yet) is logged
+// once and looked for at every pause; once it can be watched, one message is posted (a
+// request may be waiting in it) and watching goes on as usual; the result is false then.
+// False with nothing running when the folder is the response folder (the system's own
+// answers would be read back as requests) or the system gives no notification at all.
 bool MONITORARDIRETORIO(win::HWND hWnd, const std::string& cFolder);
 // Stops the watcher and waits for its thread; false when none was running.
 bool PararMonitorarDiretorio();

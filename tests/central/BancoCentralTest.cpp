@@ -3,6 +3,14 @@
 // The cases that find the driver missing come first: once loaded, a driver stays pooled.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "fakes/ServidorHttp.h"
 #include "qvdbc/DriverFolder.h"
 #include "qvdbc/Registry.h"
 #include "qvdbc/Servidor.h"
@@ -92,6 +100,54 @@ TEST_F(BancoCentral, SettingsMapAndErrorText) {
     EXPECT_EQ(GETQVDBCERRORMESSAGE(QVSQLError(5, 1045, "Access denied")), "5:1045 - Access denied");
 }
 
+// Ends the test process when the call under test does not return: the fault this guards
+// against held the program's GUI thread for as long as the peer kept the connection.
+class Vigia {
+public:
+    explicit Vigia(std::chrono::seconds limite) {
+        thread_ = std::thread([this, limite] {
+            std::unique_lock<std::mutex> l(m_);
+            if (!cv_.wait_for(l, limite, [this] { return feito_; })) {
+                std::fprintf(stderr, "the call did not return within %lld s\n", static_cast<long long>(limite.count()));
+                std::_Exit(1);
+            }
+        });
+    }
+    ~Vigia() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            feito_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool feito_ = false;
+    std::thread thread_;
+};
+
+// A peer that accepts the connection and never greets: the connect time limit ends the
+// statement with the lost-connection error, and the next one tries again.
+TEST_F(BancoCentral, MuteServerIsLeftAtTheConnectTimeLimit) {
+    ComAlertas alertas(false);
+    DriverFolder folder(KEL_MARIADB_CLIENT_LIB);
+    ScopedEnv env("QVDBC_DRIVER_DIRECTORY", folder.path());
+    fakes::ServidorMudo mudo;
+    instalacao::define("BancoCentralHost", "127.0.0.1");
+    instalacao::define("BancoCentralPorta", std::to_string(mudo.porta()));
+    instalacao::define("BancoCentralTLS", "N");
+    instalacao::define("BancoCentralTempoConexao", "1");
+    for (int vez = 0; vez < 2; ++vez) {
+        Vigia vigia(std::chrono::seconds(30));
+        EXPECT_FALSE(EXECUTEQUERY("SELECT 1"));
+        EXPECT_EQ(ULTIMAMENSAGEMDEERROMYSQL().rfind("8:2013 - ", 0), 0u) << ULTIMAMENSAGEMDEERROMYSQL();
+    }
+    EXPECT_TRUE(alertas->caixas.empty());
+}
+
 TEST(ConverteDataQvdbc, PlainDate) {
     EXPECT_EQ(CONVERTEDATAQVDBC(QVSQLDate(15, 1, 2024)), (Data{2024, 1, 15}));
     EXPECT_TRUE(CONVERTEDATAQVDBC(std::nullopt).vazia());
@@ -127,6 +183,39 @@ TEST_F(BancoCentralServidor, QueryConnectsAndDisconnectCloses) {
     auto gone = EXECUTEQUERY("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?", {id});
     ASSERT_TRUE(gone && gone->fetch(QVSQLFETCH_NEXT)) << ULTIMAMENSAGEMDEERROMYSQL();
     EXPECT_EQ(std::get<std::int64_t>(gone->getRecord()->getValue(1)), 0);
+}
+
+// The program's Windows-1252 text is stored as the characters it stands for and comes back
+// as the same bytes; a utf8mb4 connection refused it.
+TEST_F(BancoCentralServidor, TextGoesAndComesAsLatin1) {
+    auto cs = EXECUTEQUERY("SELECT @@character_set_client, @@character_set_connection, @@character_set_results");
+    ASSERT_TRUE(cs && cs->fetch(QVSQLFETCH_NEXT)) << ULTIMAMENSAGEMDEERROMYSQL();
+    for (std::size_t i = 1; i <= 3; ++i) EXPECT_EQ(std::get<std::string>(cs->getRecord()->getValue(i)), "latin1");
+
+    const std::string tabela = "kel_central_texto";
+    ASSERT_TRUE(EXECUTEQUERY("DROP TABLE IF EXISTS " + tabela)) << ULTIMAMENSAGEMDEERROMYSQL();
+    ASSERT_TRUE(EXECUTEQUERY("CREATE TABLE " + tabela + " (t VARCHAR(40)) CHARACTER SET utf8mb4"));
+    const std::string texto = "ação € Érica";  // Windows-1252 bytes
+    ASSERT_TRUE(EXECUTEQUERY("INSERT INTO " + tabela + " VALUES (?)", {texto})) << ULTIMAMENSAGEMDEERROMYSQL();
+    auto r = EXECUTEQUERY("SELECT t, HEX(CONVERT(t USING utf8mb4)), CHAR_LENGTH(t) FROM " + tabela);
+    ASSERT_TRUE(r && r->fetch(QVSQLFETCH_NEXT)) << ULTIMAMENSAGEMDEERROMYSQL();
+    EXPECT_EQ(std::get<std::string>(r->getRecord()->getValue(1)), texto);
+    EXPECT_EQ(std::get<std::string>(r->getRecord()->getValue(2)), "61C3A7C3A36F20E282AC20C38972696361");
+    EXPECT_EQ(std::get<std::int64_t>(r->getRecord()->getValue(3)), 12);
+    EXPECT_TRUE(EXECUTEQUERY("DROP TABLE " + tabela));
+}
+
+// A statement the server takes too long over ends at the read time limit; the next one
+// connects again.
+TEST_F(BancoCentralServidor, SlowStatementEndsAtTheReadTimeLimit) {
+    instalacao::define("BancoCentralTempoLimite", "1");
+    {
+        Vigia vigia(std::chrono::seconds(30));
+        EXPECT_FALSE(EXECUTEQUERY("SELECT SLEEP(10)"));
+    }
+    EXPECT_EQ(ULTIMAMENSAGEMDEERROMYSQL().rfind("8:2013 - ", 0), 0u) << ULTIMAMENSAGEMDEERROMYSQL();
+    auto r = EXECUTEQUERY("SELECT 1");
+    ASSERT_TRUE(r && r->fetch(QVSQLFETCH_NEXT)) << ULTIMAMENSAGEMDEERROMYSQL();
 }
 
 TEST_F(BancoCentralServidor, FailuresStayInTheLastError) {

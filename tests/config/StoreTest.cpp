@@ -6,6 +6,7 @@
 #include "src/common/Instalacao.h"
 #include "src/common/Parametros.h"
 #include "src/common/Paths.h"
+#include "support/LocaleVirgula.h"
 #include "support/TempDir.h"
 
 using namespace kel;
@@ -72,6 +73,18 @@ TEST_F(Store, TextsLoseEveryQuoteAndTypedReads) {
         EXPECT_EQ(config::flagS("PRN", "Flag"), f.s) << (f.guardado ? f.guardado : "missing");
         EXPECT_EQ(config::flagNaoN("PRN", "Flag"), f.naoN) << (f.guardado ? f.guardado : "missing");
     }
+}
+
+// A shop runs with a decimal comma: the stored numbers keep their point both ways.
+TEST_F(Store, NumbersUnderACommaLocale) {
+    KEL_COM_LOCALE_VIRGULA(loc);
+    EXPECT_EQ(config::formaNumero(1.5, 6, 2), "  1.50");
+    EXPECT_EQ(config::formaNumero(12345.678, 4, 1), "****");
+    EXPECT_EQ(config::formaNumeroCurto(2.5), "2.5");
+    EXPECT_EQ(config::formaNumeroCurto(-0.125), "-0.125");
+    config::grava("PRN", "TaxaDebito", config::formaNumero(2.75, 8, 2));
+    EXPECT_EQ(config::ler("PRN", "TaxaDebito"), "    2.75");
+    EXPECT_DOUBLE_EQ(config::numero("PRN", "TaxaDebito"), 2.75);
 }
 
 TEST_F(Store, StoreIsPrivateAndPlainSectionsStayPlain) {

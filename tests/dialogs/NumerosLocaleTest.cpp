@@ -11,8 +11,7 @@ namespace {
 class NumerosComVirgula : public TesteDialogos {};
 
 TEST_F(NumerosComVirgula, BufferDoTeclado) {
-    LocaleVirgula local;
-    if (!local.ativo()) GTEST_SKIP() << local.motivo();
+    KEL_COM_LOCALE_VIRGULA(local);
     const struct {
         const char* buffer;
         double valor;
@@ -21,8 +20,7 @@ TEST_F(NumerosComVirgula, BufferDoTeclado) {
 }
 
 TEST_F(NumerosComVirgula, CampoNumerico) {
-    LocaleVirgula local;
-    if (!local.ativo()) GTEST_SKIP() << local.motivo();
+    KEL_COM_LOCALE_VIRGULA(local);
     const struct {
         const char* picture;
         const char* digitado;

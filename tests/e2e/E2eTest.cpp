@@ -107,6 +107,32 @@ TEST_F(Programa, ComandoSemOperacaoEConsumidoSemResposta) {
     }
 }
 
+// The request folder missing at the start: the program says so in its log and serves the
+// folder once it is made.
+TEST_F(Programa, PastaDeRequisicaoCriadaDepoisDoInicio) {
+    fs::remove_all(req());
+    configura("PRN", "GerarLog", "S");
+    ASSERT_GT(sobe(), 0);
+    ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); })) << le(dir / "saida.txt.err");
+    const std::string aviso = "PASTA DE REQUISICAO INEXISTENTE OU SEM ACESSO - AGUARDANDO A PASTA PARA ATENDER O PDV";
+    auto log = [&] {
+        std::string t;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("Kelvoran", 0) == 0 && e.path().extension() == ".log")
+                t += le(e.path().string());
+        return t;
+    };
+    ASSERT_TRUE(ate([&] { return log().find(aviso) != std::string::npos; })) << log();
+    EXPECT_NE(log().find(req() + "\r\n" + aviso), std::string::npos) << log();
+
+    fs::create_directories(req());
+    EXPECT_EQ(pos({"--id", "41", "ATV"}), 0) << saidaPos;
+    EXPECT_NE(saidaPos.find("000-000 = ATV\r\n001-000 = 41\r\n999-999 = 0"), std::string::npos) << saidaPos;
+    EXPECT_EQ(pos({"--id", "42", "ATV"}), 0) << saidaPos;
+    const std::string t = log();
+    EXPECT_EQ(t.find(aviso), t.rfind(aviso)) << "logged once";
+}
+
 TEST_F(Programa, StatusComCrLfQuandoConfigurado) {
     configura("PRN", "EnviarCRLFNoSts", "S");
     sobeEPronto();

@@ -24,6 +24,7 @@
 #include "src/common/Configuracao.h"
 #include "src/common/Log.h"
 #include "src/pdv/ComunicacaoPdv.h"
+#include "support/LocaleVirgula.h"
 #include "support/PastaImutavel.h"
 #include "support/Programa.h"
 #include "support/TempDir.h"
@@ -331,6 +332,29 @@ TEST_F(VendaE2e, DebitoAprovadoEConfirmado) {
     EXPECT_EQ(v[0].controle, "CTL300001");
     EXPECT_FALSE(v[0].codaut.empty());
     concordam({"300001"});
+}
+
+// The shop's own locale (decimal comma, as the Qt application applies it): the amount of
+// the POS, the answer and the table row keep their values.
+TEST_F(VendaE2e, DebitoSobLocaleVirgula) {
+    kel::teste::AmbienteVirgula ambiente;
+    if (ambiente.indisponivel()) GTEST_SKIP() << ambiente.motivo();
+    ASSERT_TRUE(ambiente.ativo()) << ambiente.motivo();
+    configura("PRN", "TaxaDebito", "    2.50");  // a stored number with a point
+    cenario(operacao("ScopeCompraCartaoDebito", "300040", kDebito));
+    sobeEPronto();
+    kel::Campos r = venda("1040", {"003-000=1234", "011-000=20"}, "--confirma");
+    EXPECT_EQ(codigoPos, 0) << saidaPos;
+    EXPECT_EQ(r.get("009-000"), "0");
+    EXPECT_EQ(r.get("003-000"), "1234");
+    ASSERT_TRUE(ate([&] { return conta("# CONFIRMADA", "300040") == 1 && control().size() == 1; }));
+    const std::vector<Linha> v = control();
+    EXPECT_EQ(v[0].valor, "12.34");
+    EXPECT_EQ(v[0].status, " ");
+    const auto aprovadas = eventos("# APROVADA");
+    ASSERT_EQ(aprovadas.size(), 1u);
+    EXPECT_NE(aprovadas[0].find(" valor=1234 "), std::string::npos) << aprovadas[0];
+    concordam({"300040"});
 }
 
 TEST_F(VendaE2e, CreditoParceladoPelaLoja) {

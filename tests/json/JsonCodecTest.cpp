@@ -6,6 +6,7 @@
 #include <string>
 
 #include "jsonparser/JsonParser.h"
+#include "support/LocaleVirgula.h"
 
 namespace kel {
 namespace {
@@ -51,7 +52,8 @@ TEST(JsonEncode, Escapes) {
         {"barra seguida de n", "\\n", "\"\\\\n\""},
         {"apostrofo some", "d'agua", "\"dagua\""},
         {"cedilhas UTF-8", "a\xC3\xA7\xC3\x87o", "\"acCo\""},
-        {"acentos Windows-1252 intactos", "ação", "\"ação\""},
+        {"acentos em UTF-8", "ação", "\"a\xC3\xA7\xC3\xA3o\""},
+        {"euro e sem par em UTF-8", "\x80\x81", "\"\xE2\x82\xAC\xEF\xBF\xBD\""},
         {"outros controles", std::string("a\x01") + "b" + std::string(1, '\0') + "c", "\"a\\u0001b\\u0000c\""},
         {"DEL passa", "a\x7F", "\"a\x7F\""},
         {"brancos mantidos", "  x  ", "\"  x  \""},
@@ -59,6 +61,7 @@ TEST(JsonEncode, Escapes) {
     for (const auto& c : casos) EXPECT_EQ(QV_JSON_ENCODE(c.texto), c.json) << c.nome;
     // Keys go through the same escaping.
     EXPECT_EQ(QV_JSON_ENCODE(Mapa{{"it's \"k\"", 1}}), "{\"its \\\"k\\\"\":1}");
+    EXPECT_EQ(QV_JSON_ENCODE(Mapa{{"ação", "é"}}), "{\"a\xC3\xA7\xC3\xA3o\":\"\xC3\xA9\"}");
 }
 
 TEST(JsonDecode, TiposECasasDecimais) {
@@ -75,6 +78,19 @@ TEST(JsonDecode, TiposECasasDecimais) {
     // A decoded fraction writes back with its 16 decimals.
     EXPECT_EQ(QV_JSON_ENCODE(l[1]), "2.5000000000000000");
     EXPECT_EQ(QV_JSON_ENCODE(QV_JSON_DECODE("-3e2")), "-300");
+}
+
+// A shop's decimal-comma locale changes neither the numbers read nor those written.
+TEST(JsonDecode, NumerosSobLocaleVirgula) {
+    KEL_COM_LOCALE_VIRGULA(loc);
+    const Valor v = QV_JSON_DECODE("[0.25, -1.5e3, 12]");
+    ASSERT_TRUE(v.isLista());
+    ASSERT_EQ(v.lista().size(), 3u);
+    EXPECT_EQ(v.lista()[0].numero(), 0.25);
+    EXPECT_EQ(v.lista()[1].numero(), -1500);
+    EXPECT_EQ(QV_JSON_ENCODE(Mapa{{"total", Valor(12.5, 2)}, {"taxa", Valor(0.25, 0)}}),
+              "{\"total\":12.50,\"taxa\":0.25}");
+    EXPECT_EQ(QV_JSON_ENCODE(v.lista()[0]), "0.2500000000000000");
 }
 
 TEST(JsonDecode, MembroRepetidoFicaNoPrimeiroLugar) {
@@ -161,6 +177,16 @@ TEST(JsonDecode, EntradaGrandeETruncada) {
 
     for (std::size_t corte : {grande.size() - 1, grande.size() / 2, std::size_t{12}, std::size_t{1}})
         EXPECT_TRUE(ehErro(QV_JSON_DECODE(grande.substr(0, corte)))) << corte;
+}
+
+// A peer's JSON decoded and encoded again is the same text, accents included.
+TEST(JsonIdaEVolta, TextoDoParVoltaIgual) {
+    const std::string textos[] = {
+        "{\"nome\":\"Jos\xC3\xA9 A\xC3\x87\xC3\x83O \xC3\x89rica\",\"valor\":12,\"itens\":[\"p\xC3\xA3o\",true,null]}",
+        "[\"\xE2\x82\xAC 5\",\"linha\\r\\nnova\",{\"chave \xC3\xBA\":{}}]",
+        "\"S\xC3\xA3o Paulo\"",
+    };
+    for (const auto& t : textos) EXPECT_EQ(QV_JSON_ENCODE(QV_JSON_DECODE(t)), t);
 }
 
 // Whatever the encoder writes reads back as the same value.

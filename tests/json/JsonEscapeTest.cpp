@@ -20,7 +20,7 @@ TEST(StringJsonEscape, Tabela) {
         {"aspas", "diz \"oi\"", true, "diz \\\"oi\\\""},
         {"controles", "a\nb\rc\td\x01" "e", false, "a\\u000ab\\u000dc\\u0009d\\u0001e"},
         {"zero", std::string("a") + '\0' + "b", false, "a\\u0000b"},
-        {"acentos retirados", "Ação é ótima", true, "Acao u otima"},
+        {"acentos retirados", "Ação é ótima", true, "Acao e otima"},
         {"acentos mantidos", "Ação é ótima", false, "Ação é ótima"},
         {"mais e apostrofo viram branco", "a+b'c", true, "a b c"},
         {"mais e apostrofo mantidos", "a+b'c", false, "a+b'c"},

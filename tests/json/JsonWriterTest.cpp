@@ -141,6 +141,10 @@ TEST(JsonWriter, AcentosRetiradosPorPadraoEMantidosQuandoPedido) {
     Json tira = comPares({{"n", "Ação +1 'x' 3.5"}});
     tira.naoQuebrarLinha();
     EXPECT_EQ(tira.toString(), "{     \"n\":\"Acao  1  x  3.5\" }");
+    // Each letter loses its accent and keeps its case.
+    Json nome = comPares({{"nome", "José AÇÃO Érica"}});
+    nome.naoQuebrarLinha();
+    EXPECT_EQ(nome.toString(), "{     \"nome\":\"Jose ACAO Erica\" }");
 
     Json mantem = comPares({{"n", "Ação +1 'x' 3.5"}});
     mantem.naoQuebrarLinha();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "PdvFixture.h"
+#include "src/common/Log.h"
 #include "src/pdv/MonitoraDiretorio.h"
 #include "support/AlertasGravados.h"
 
@@ -111,10 +112,38 @@ TEST_F(Monitor, PastaQueSomeEVolta) {
     ASSERT_TRUE(caixa->ate(4));
 }
 
-TEST_F(Monitor, PastaInexistenteOuIgualARespostaNaoInicia) {
-    EXPECT_FALSE(MONITORARDIRETORIO(caixa, dir / "nao-existe"));
-    EXPECT_FALSE(monitor::ativo());
+// A folder missing at the start is logged once and looked for; once it is there, one
+// message (a request may be waiting) and then it is watched like any other.
+TEST_F(Monitor, PastaInexistenteNoInicioEEsperadaEVigiadaQuandoAparece) {
+    configura("PRN", "GerarLog", "S");
+    const std::string pasta = dir / "REQ2";
+    EXPECT_FALSE(MONITORARDIRETORIO(caixa, pasta));
+    EXPECT_TRUE(monitor::ativo());
+    EXPECT_EQ(aposSilencio(), V{});
+    const std::string log = teste::le(NOMEARQUIVOLOG("Kelvoran"));
+    const std::string aviso = "PASTA DE REQUISICAO INEXISTENTE OU SEM ACESSO - AGUARDANDO A PASTA PARA ATENDER O PDV";
+    EXPECT_NE(log.find(pasta + "\r\n" + aviso), std::string::npos) << log;
+    EXPECT_EQ(log.find(aviso), log.rfind(aviso)) << "logged once";
 
+    std::filesystem::create_directories(pasta);
+    ASSERT_TRUE(caixa->ate(1));
+    EXPECT_EQ(aposSilencio(), V{0});
+    teste::escreve(pasta + "/intpos.001", "x");  // watched now
+    ASSERT_TRUE(caixa->ate(2));
+    EXPECT_EQ(aposSilencio(), (V{0, 0}));
+    EXPECT_EQ(teste::le(NOMEARQUIVOLOG("Kelvoran")).find(aviso), log.find(aviso)) << "logged once";
+}
+
+TEST_F(Monitor, PararEnquantoEsperaAPasta) {
+    monitor::setPausa(60000);
+    MONITORARDIRETORIO(caixa, dir / "nao-existe");
+    EXPECT_TRUE(PararMonitorarDiretorio());  // returns without waiting out the pause
+    EXPECT_FALSE(monitor::ativo());
+    std::filesystem::create_directories(dir / "nao-existe");
+    EXPECT_EQ(aposSilencio(), V{});
+}
+
+TEST_F(Monitor, PastaIgualARespostaNaoInicia) {
     teste::ComAlertas alertas;
     EXPECT_FALSE(MONITORARDIRETORIO(caixa, resp() + "/."));
     ASSERT_EQ(alertas->caixas.size(), 1u);

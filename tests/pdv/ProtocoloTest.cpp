@@ -1,6 +1,9 @@
 // The request file's reading rules and the bytes of the small status files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "PdvFixture.h"
 #include "src/common/Log.h"
 #include "src/pdv/ComunicacaoPdv.h"
@@ -68,6 +71,28 @@ TEST(Leitura, LixoBinarioEArquivoGrandeNaoQuebram) {
     Requisicao g = pdv::interpreta(grande);
     EXPECT_EQ(g.get("000-000"), "ATV");
     EXPECT_EQ(g.get("001-000"), "9");
+}
+
+// A file of many fields, each key written four times: every key keeps the place of its
+// first line and the value of its last.
+TEST(Leitura, MuitosCamposRepetidosGuardamPrimeiraPosicaoEUltimoValor) {
+    constexpr int kChaves = 50000;
+    std::string texto = "000-000 = ATV\r\n";
+    char chave[16];
+    for (int volta = 0; volta < 4; ++volta)
+        for (int i = 0; i < kChaves; ++i) {
+            std::snprintf(chave, sizeof chave, "%03d-%03d", 100 + i / 1000, i % 1000);
+            texto += std::string(chave) + " = v" + std::to_string(volta) + "\r\n";
+        }
+    const Requisicao r = pdv::interpreta(texto);
+    ASSERT_EQ(r.size(), static_cast<std::size_t>(kChaves) + 1);
+    EXPECT_EQ(r.at(0), (std::pair<std::string, std::string>{"000-000", "ATV"}));
+    for (int i = 0; i < kChaves; ++i) {
+        std::snprintf(chave, sizeof chave, "%03d-%03d", 100 + i / 1000, i % 1000);
+        ASSERT_EQ(r.at(static_cast<std::size_t>(i) + 1).first, chave);
+        ASSERT_EQ(r.at(static_cast<std::size_t>(i) + 1).second, "v3");
+        ASSERT_EQ(r.get(chave), "v3");
+    }
 }
 
 TEST(Campos, FormatosDeDataHoraEValor) {

@@ -9,6 +9,7 @@
 #include "qvdbc/Registry.h"
 #include "qvdbc/Servidor.h"
 #include "qvdbc/mysql/Driver.h"
+#include "support/LocaleVirgula.h"
 
 namespace kel {
 namespace {
@@ -310,6 +311,29 @@ TEST_F(MySQLServer, ParametersAreEscapedByTheConnection) {
     EXPECT_EQ(asInt(q->getRecord()->getValue(3)), 5);
     EXPECT_THROW(db->executeQuery("SELECT ?", {}), QvdbcRuntimeError);
     EXPECT_THROW(db->executeQuery("SELECT 1", {1}), QvdbcRuntimeError);
+}
+
+// Under a shop's decimal-comma locale a double parameter still goes as one SQL number, and
+// the server's decimal texts still read back.
+TEST_F(MySQLServer, DoublesUnderACommaLocale) {
+    KEL_COM_LOCALE_VIRGULA(loc);
+    auto q = db->executeQuery("SELECT ?", {0.25});
+    ASSERT_TRUE(q) << db->getLastError().databaseMessage();
+    EXPECT_EQ(q->fieldCount(), 1u);
+    ASSERT_TRUE(q->fetch(QVSQLFETCH_NEXT));
+    EXPECT_DOUBLE_EQ(std::get<QVSQLNumber>(q->getRecord()->getValue(1)).value, 0.25);
+
+    run("CREATE TABLE " + table + " (x DOUBLE, d DECIMAL(10,2))");
+    const double valores[] = {0.25, -1234.5, 1e20, 0.1 + 0.2, 5e-324};
+    for (double v : valores)
+        ASSERT_TRUE(db->executeQuery("INSERT INTO " + table + " VALUES (?, ?)", {v, 12.34}))
+            << v << ": " << db->getLastError().databaseMessage();
+    auto r = run("SELECT x, d FROM " + table);
+    for (double v : valores) {
+        ASSERT_TRUE(r->fetch(QVSQLFETCH_NEXT));
+        EXPECT_EQ(std::get<QVSQLNumber>(r->getRecord()->getValue(1)).value, v);
+        EXPECT_DOUBLE_EQ(std::get<QVSQLNumber>(r->getRecord()->getValue(2)).value, 12.34);
+    }
 }
 
 TEST_F(MySQLServer, RequiredTlsRefusesAServerWithoutIt) {

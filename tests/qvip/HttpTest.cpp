@@ -224,6 +224,43 @@ TEST(Http, FailedTransferKeepsTheLastResponse) {
     EXPECT_FALSE(http.hasError());
 }
 
+// A header text that would end its line (or be cut by libcurl) never reaches the server:
+// the request is refused before any transfer, and the next one is clean.
+TEST(Http, HeadersWithLineBreaksOrNulAreRefused) {
+    fakes::ServidorHttp srv;
+    ecoa(srv);
+    const struct {
+        const char* nome;
+        QVIPHttpHeader cabecalho;
+    } casos[] = {
+        {"CR LF no valor", {"X-Pedido", "abc\r\nX-Injected: yes"}},
+        {"LF no valor", {"X-Pedido", "abc\nX-Injected: yes"}},
+        {"CR no valor", {"X-Pedido", "abc\rX-Injected: yes"}},
+        {"NUL no valor", {"Authorization", std::string("Bearer a\0X-Injected: yes", 24)}},
+        {"CR LF no nome", {"X-Injected: yes\r\nX-Pedido", "abc"}},
+        {"NUL no nome", {std::string("X-Pe\0dido", 10), "abc"}},
+        {"valor termina em LF", {"X-Pedido", "abc\n"}},
+    };
+    QVIPHttp http(srv.url());
+    ASSERT_TRUE(http.get("/antes"));
+    for (const auto& c : casos) {
+        http.addHeader({"Content-Type", "application/json"}).addHeader(c.cabecalho);
+        EXPECT_FALSE(http.post("/recurso", "{}")) << c.nome;
+        EXPECT_EQ(http.getErrorCode(), QVIP_ERRO_CABECALHO) << c.nome;
+        EXPECT_EQ(http.getErrorMessage(), "Cabe\x87" "alho HTTP inv\xA0" "lido: CR, LF ou NUL no nome ou no valor");
+        EXPECT_EQ(http.getResponse().getData(), "{\"metodo\":\"GET\"}") << "the previous response stays";
+    }
+    EXPECT_EQ(srv.total(), 1u) << "nothing was sent";
+
+    http.addHeader({"X-Pedido", "abc"});
+    ASSERT_TRUE(http.post("/depois", "{}")) << http.getErrorMessage();
+    const auto r = srv.ultima();
+    EXPECT_EQ(r.cabecalho("X-Pedido"), "abc");
+    EXPECT_FALSE(r.temCabecalho("X-Injected"));
+    EXPECT_FALSE(r.temCabecalho("Content-Type") && r.cabecalho("Content-Type") == "application/json")
+        << "the refused request's headers were dropped";
+}
+
 TEST(Http, EveryTransferHasAWholeTransferLimit) {
     // A peer that accepts and never answers: the installation's limit ends the request.
     instalacao::define("HttpTempoLimite", "1");

@@ -54,8 +54,7 @@ TEST(ListasDeRecarga, Valores) {
 
 // Under a decimal-comma locale, as a shop runs, the value still goes as its cents digits.
 TEST(ListasDeRecarga, ValoresComLocaleDeVirgula) {
-    LocaleVirgula local;
-    if (!local.ativo()) GTEST_SKIP() << local.motivo();
+    KEL_COM_LOCALE_VIRGULA(local);
     std::string b(427, '\0');
     const char* valores[] = {"000000001250", "000000000005", "000000011000"};
     b[25] = 3;

@@ -54,31 +54,4 @@ inline bool temPythonDbf() {
 }
 inline bool temIndexDump() { return ::access("/usr/bin/index_dump", X_OK) == 0; }
 
-// LC_NUMERIC switched to a comma-decimal locale (as the Qt application object does in a
-// Brazilian shop) for the object's life. When the system has none, pt_BR.UTF-8 is built
-// once per process with localedef into a temporary folder named by LOCPATH.
-class LocaleVirgula {
-public:
-    LocaleVirgula() {
-        for (const char* nome : {"pt_BR.UTF-8", "de_DE.UTF-8", "pt_BR.utf8"})
-            if (std::setlocale(LC_NUMERIC, nome)) return;
-        static TempDir pasta;
-        static bool construido = [] {
-            std::string saida;
-            return executa("localedef -i pt_BR -f UTF-8 " + pasta.path() + "/pt_BR.UTF-8 2>&1", saida) == 0;
-        }();
-        if (!construido) return;
-        ::setenv("LOCPATH", pasta.path().c_str(), 1);
-        std::setlocale(LC_NUMERIC, "pt_BR.UTF-8");
-    }
-    ~LocaleVirgula() {
-        std::setlocale(LC_NUMERIC, "C");
-        ::unsetenv("LOCPATH");
-    }
-    LocaleVirgula(const LocaleVirgula&) = delete;
-    LocaleVirgula& operator=(const LocaleVirgula&) = delete;
-    // The decimal point of the process is now a comma.
-    bool ativo() const { return std::localeconv()->decimal_point == std::string(","); }
-};
-
 }  // namespace kel::teste

@@ -8,6 +8,7 @@
 
 #include "src/tabelas/Dbf.h"
 #include "src/tabelas/TabelasVendas.h"
+#include "support/LocaleVirgula.h"
 #include "tabelas/Apoio.h"
 
 namespace kel::teste {
@@ -360,8 +361,7 @@ TEST_F(DbfTravas, ExclusivoEntreProcessos) {
 // The Qt application object applies the shop's locale (pt_BR: decimal comma); what the
 // tables store and read must not follow it.
 TEST_F(DbfArquivo, NumerosIndependemDoLocale) {
-    LocaleVirgula virgula;
-    if (!virgula.ativo()) GTEST_SKIP() << "no comma-decimal locale and localedef could not build one";
+    KEL_COM_LOCALE_VIRGULA(virgula);
     const CasoNumero casos[] = {
         {"1.5E+03", 6, 0, "  1500"},
         {"-2.5e-1", 6, 2, " -0.25"},

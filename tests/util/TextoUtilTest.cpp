@@ -3,17 +3,34 @@
 #include <cstring>
 
 #include "src/common/Util.h"
+#include "support/LocaleVirgula.h"
 
 using namespace kel;
 
-TEST(TextoUtil, DigitsAndAmounts) {
-    EXPECT_EQ(APENASNUMEROS("  12a3-4 "), "1234");
-    EXPECT_EQ(APENASNUMEROS("abc"), "");
+namespace {
+void valores() {
     const std::pair<const char*, double> casos[] = {
         {"1234", 12.34}, {"5", 0.05}, {"7", 0.07}, {"", 0.0}, {"R$ 1.234,56", 1234.56},
         {"abc", 0.0},    {"0001", 0.01}, {"100", 1.0}, {"12345678901", 123456789.01},
     };
     for (auto [texto, valor] : casos) EXPECT_DOUBLE_EQ(RETORNAVALORNUMERICO(texto), valor) << texto;
+}
+}  // namespace
+
+TEST(TextoUtil, DigitsAndAmounts) {
+    EXPECT_EQ(APENASNUMEROS("  12a3-4 "), "1234");
+    EXPECT_EQ(APENASNUMEROS("abc"), "");
+    valores();
+}
+
+// The amounts a POS sends in cents, and the numbers written to JSON, under a shop's locale.
+TEST(TextoUtil, AmountsAndNumberTextsUnderACommaLocale) {
+    KEL_COM_LOCALE_VIRGULA(loc);
+    valores();
+    EXPECT_EQ(CONVERTEPARASTRING(Valor(12.5, 2)), "12.50");
+    EXPECT_EQ(CONVERTEPARASTRING(Valor(0.25, 0)), "0.25");
+    EXPECT_EQ(Transform(1234.5, "@E 999,999.99"), "  1.234,50");
+    EXPECT_EQ(Transform(1234.5, "999,999.99"), "  1,234.50");
 }
 
 TEST(TextoUtil, ConvertToString) {
@@ -46,13 +63,18 @@ TEST(TextoUtil, AccentsOnWindows1252Bytes) {
     };
     const Caso casos[] = {
         {"ação", true, "", "ACAO"},
-        {"\xC7", false, "", "a"},  // first group wins over the "c" group
-        {"\xB3", false, "", "a"},  // first group wins over the "A" group
-        {"\xE9", false, "", "u"},
-        {"\xC3\xC1", false, "", "AA"},
-        {"\xE2", false, "", "o"},
-        {"\xC9\xCD\xD3\xDA\xE7\xF5", false, "", "eiouco"},
+        {"José AÇÃO Érica", false, "", "Jose ACAO Erica"},
+        {"você está à mão", false, "", "voce esta a mao"},
+        // the table's letters as Windows-1252 has them, in their case
+        {"\xC4\xE1\xE3\xC6\xC7\x8E\x83\xDF", false, "", "AaaACZfs"},
+        {"\xEA\xC9\xCA\xD2\xED\xCD", false, "", "eEEOiI"},
+        {"\xF3\xD3\xF5\xD5\xE0\xE5\xE2\xE4", false, "", "oOoOaaaa"},
+        {"\xFA\xDA\xE9\xE7\xC3\xC1", false, "", "uUecAA"},
+        {"\xB5", false, "", "a"},  // the micro sign has no base letter: its group's
+        {"\xB3", false, "", "a"},  // not a letter: first group wins over the "A" group
+        // the rest of the table: bytes that are no letter in Windows-1252
         {"\x80\x87\x82\x88\x90\xA0\xA1\xA2\xA3", false, "", "cceeeaiou"},
+        {"\x84\x85\xB6\xB7\x93\x94", false, "", "aaaaoo"},
         {"\xF4\xFC", true, "", "\xF4\xFC"},  // not in the table: kept, and not upper-cased
         {"a.b,c", true, "", "A B C"},
         {"a.b,c", true, ".", "A.B C"},
