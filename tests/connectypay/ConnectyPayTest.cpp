@@ -96,7 +96,7 @@ TEST_F(Registro, EstabelecimentoESerieDaConfiguracao) {
         {"outra filial",
          [this] { configura("CNXSRV", "Filial", config::formaTexto("002", 4)); }, "",
          "SER1234567" + std::string(20, ' '), "SER123"},
-        // the encoder drops apostrophes and keeps the program's own accented bytes
+        // the encoder drops apostrophes; the peer gets the accented letters in UTF-8
         {"apostrofo e acento",
          [this] { escreve(dir / "scope.ini", "[0001001]\r\nSoftDescriptor=PÃO D'OURO\r\n"); },
          "PÃO DOURO", "SER1234567" + std::string(20, ' '), "SER123"},
@@ -114,7 +114,7 @@ TEST_F(Registro, EstabelecimentoESerieDaConfiguracao) {
         ASSERT_EQ(v.size(), antes + 1);
         std::map<std::string, std::string> m;
         for (const auto& [n, val] : v.back().campos) m[n] = val;
-        EXPECT_EQ(m.count("Estabelecimento") ? m.at("Estabelecimento") : "?", c.estabelecimento);
+        EXPECT_EQ(m.count("Estabelecimento") ? m.at("Estabelecimento") : "?", cp1252ParaUtf8(c.estabelecimento));
         EXPECT_EQ(m.count("Nrserpos") ? m.at("Nrserpos") : "?", c.nrserpos);
         EXPECT_EQ(m.count("Coditerm") ? m.at("Coditerm") : "?", c.coditerm);
     }
