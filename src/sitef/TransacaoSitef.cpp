@@ -97,9 +97,6 @@ std::vector<std::string> TRANSFORMABUFFETEMARRAY(const std::string& cTexto) {
                 break;
             }
         }
-    // "\n\n" + t split at each LF gives an empty first piece before the first LF; the two
-    // leading LF make two empty lines in all
-    linhas.erase(linhas.begin());
     return linhas;
 }
 

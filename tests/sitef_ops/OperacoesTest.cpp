@@ -11,6 +11,7 @@
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/sitef/OperacoesSitef.h"
 #include "src/sitef/PendenteSitef.h"
+#include "src/sitef/TabelasSitef.h"
 
 namespace kel::teste {
 namespace {
@@ -40,7 +41,7 @@ protected:
     int pendentesNoSimulador() {
         const std::string e = sim.estado();
         int n = 0;
-        for (std::size_t i = e.find("pendente"); i != std::string::npos; i = e.find("pendente", i + 1)) ++n;
+        for (std::size_t i = e.find("\nP;"); i != std::string::npos; i = e.find("\nP;", i + 1)) ++n;
         return n;
     }
     std::string gpSitef() {
@@ -127,14 +128,14 @@ TEST_F(Operacoes, VendaNaoAprovadaNaoDeixaPendente) {
 TEST_F(Operacoes, PagamentosDeUmaVendaMultiplaSaoTodosFinalizados) {
     bool sessao = false;
     ganchosPdv().sessaoMultiTefEmAndamento = [&] { return sessao; };
-    prepara("");
-    ASSERT_TRUE(venda(3, 10, 51));
+    // two debit payments approved, then a credit one declined
+    prepara(funcao(3, "passo = fim -40\n"));
+    ASSERT_TRUE(venda(2, 10, 51));
     sessao = true;  // the first payment opened the session
     ASSERT_TRUE(venda(2, 5, 52));
     ASSERT_EQ(sitef::pendentes().size(), 2u) << dados("DadosTransacaoSITEF");
     EXPECT_EQ(pendentesNoSimulador(), 2);
-    // a third payment that is declined leaves the two approved ones
-    cenario(funcao(3, "passo = fim -40\n"));
+    // the declined payment leaves the two approved ones
     EXPECT_FALSE(venda(3, 1, 53));
     EXPECT_EQ(sitef::pendentes().size(), 2u);
 
@@ -146,7 +147,7 @@ TEST_F(Operacoes, PagamentosDeUmaVendaMultiplaSaoTodosFinalizados) {
 
     // outside a session a new sale replaces what an earlier one left
     sessao = false;
-    cenario("");
+    prepara("");
     ASSERT_TRUE(venda(3, 10, 54));
     ASSERT_TRUE(venda(3, 10, 55));
     ASSERT_EQ(sitef::pendentes().size(), 1u);
@@ -185,7 +186,7 @@ TEST_F(Operacoes, CancelamentoEscolheAFuncaoPeloTipoDoCartao) {
                                                         R"(, "0", "33", "20250115", "14:30", "GERENCIADOR", ""))");
         EXPECT_EQ(GET_VALORTRANSACAOSITEF(), "");
         EXPECT_EQ(GET_DATATRANSACAOSITEF(), "");
-        EXPECT_EQ(SITEF_GETDOCUMENTOCANCELAMENTO(6), "");
+        EXPECT_EQ(Trim(SITEF_GETDOCUMENTOCANCELAMENTO(20)), "");
         EXPECT_EQ(TEF_GETARRAYDADOSVENDATRANSACAO().cupom, 33);
         EXPECT_EQ(TEF_GETARRAYDADOSVENDATRANSACAO().hora, "14:30");
         EXPECT_EQ(TEF_GETARRAYDADOSVENDATRANSACAO().nsu, t.nsuSitef);

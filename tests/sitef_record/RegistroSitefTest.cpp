@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/common/Relogio.h"
+#include "src/sitef/TabelasSitef.h"
 #include "src/sitef/TransacaoSitef.h"
 
 namespace kel::teste {
