@@ -126,7 +126,8 @@ bool SITEF_MENUTRANSACOESGERENCIAIS(int nFuncao, const std::string& cTipo, int n
         return false;
     }
     const bool reimpressao = nFuncao == 112;
-    if (!reimpressao) TEF_SETDADOSTRANSACAOSITEF(nCupom, dData, cHora, 0);
+    // kept beside the payments of an open multi-payment sale, which must not be lost
+    if (!reimpressao) sitef::guardaPendente({nCupom, dData, cHora, 0});
     CamposSitef campos;
     if (!CONTINUATRANSACAOSITEF(nFuncao, nCupom, dData, cHora, campos)) return false;
     long long nNsu = 0;
@@ -134,7 +135,7 @@ bool SITEF_MENUTRANSACOESGERENCIAIS(int nFuncao, const std::string& cTipo, int n
     double v = nValor, adicional = 0;
     PREPARAARRAYPARAEMISSAODECOMPROVANTE(campos, aComprovantes, cTitulo, aTransacao, v, adicional, 0, nCupom, dData,
                                          cHora);
-    if (!reimpressao) TEF_SETDADOSTRANSACAOSITEF(nCupom, dData, cHora, nNsu);
+    if (!reimpressao) sitef::guardaPendente({nCupom, dData, cHora, nNsu});
     return true;
 }
 

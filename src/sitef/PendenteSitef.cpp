@@ -91,7 +91,10 @@ std::optional<DadosVendaSitef> TEF_RETORNAARRAYDADOSVENDA() {
     return TEF_GETARRAYDADOSVENDATRANSACAO();
 }
 
-DadosVendaSitef TEF_GETARRAYDADOSVENDATRANSACAO() { return registros().front(); }
+DadosVendaSitef TEF_GETARRAYDADOSVENDATRANSACAO() {
+    const auto p = sitef::pendentes();
+    return p.empty() ? registros().front() : p.front();
+}
 
 void TEF_SETDADOSTRANSACAOSITEF(long long nCupom, const Data& dData, const std::string& cHora, long long nNsu) {
     gravaDados("DadosTransacaoSITEF",

@@ -155,6 +155,20 @@ TEST_F(Operacoes, PagamentosDeUmaVendaMultiplaSaoTodosFinalizados) {
     SITEF_CONFIRMATRANSACAO(false, TEF_RETORNAARRAYDADOSVENDA());
 }
 
+TEST_F(Operacoes, FuncaoGerencialNaSessaoAbertaNaoApagaOsPagamentos) {
+    bool sessao = false;
+    ganchosPdv().sessaoMultiTefEmAndamento = [&] { return sessao; };
+    prepara("");
+    ASSERT_TRUE(venda(2, 10, 61));
+    sessao = true;
+    EXPECT_TRUE(SITEF_MENUTRANSACOESGERENCIAIS(601, "C", 0, 0, t, lista)) << sim.diario();
+    EXPECT_EQ(sitef::pendentes().size(), 2u) << dados("DadosTransacaoSITEF");
+    SITEF_CONFIRMATRANSACAO(true, TEF_RETORNAARRAYDADOSVENDA());
+    EXPECT_TRUE(sim.noDiario("# CONFIRMADA funcao=2 cupom=61")) << sim.diario();
+    EXPECT_EQ(pendentesNoSimulador(), 0);
+    EXPECT_EQ(dados("DadosTransacaoSITEF"), kLimpo);
+}
+
 TEST_F(Operacoes, ContadorDeCupons) {
     prepara("");
     config::grava("DADOS", "ContadorControleTEF", "0");
