@@ -21,8 +21,6 @@ namespace kel {
 
 namespace {
 
-std::string aaaammdd(const Data& d) { return StrZero(d.ano, 4) + StrZero(d.mes, 2) + StrZero(d.dia, 2); }
-
 std::string horaDoRelogio() {
     const DataHora t = relogio::agora();
     return StrZero(t.hora, 2) + ":" + StrZero(t.minuto, 2) + ":" + StrZero(t.segundo, 2);
@@ -66,10 +64,11 @@ bool INICIATRANSACAOSITEF(int nFuncao, double nValor, long long nCupom, const Da
                           const std::string& cOperador) {
     const std::string cCupom = std::to_string(nCupom);
     const bool venda = nFuncao == 2 || nFuncao == 3;
+    const std::string cData = sitef::dataDaBiblioteca(dData);
     const RetornoSitef r =
-        nFuncao == 310 ? SITEF_CORRESPONDENTEBANCARIOSITEFINTERATIVO(cCupom, aaaammdd(dData), cHora, cOperador, "")
+        nFuncao == 310 ? SITEF_CORRESPONDENTEBANCARIOSITEFINTERATIVO(cCupom, cData, cHora, cOperador, "")
                        : SITEF_INICIAFUNCAOSITEFINTERATIVO(nFuncao, venda ? sitef::valorDaVenda(nValor) : "0", cCupom,
-                                                           aaaammdd(dData), cHora, cOperador, "");
+                                                           cData, cHora, cOperador, "");
     // a library that could not be loaded never counts as an accepted start
     if (r && (*r == 0 || *r == 10000)) return true;
     const int codigo = r ? *r : -1;

@@ -38,8 +38,6 @@ Data dataDe(const std::string& t) {
                 static_cast<int>(Val(t.substr(0, 2)))};
 }
 
-std::string aaaammdd(const Data& d);
-
 std::string textoDoRegistro(const DadosVendaSitef& d) {
     return std::to_string(d.cupom) + "|" + dataDoRegistro(d.data) + "|" + d.hora + "|" + std::to_string(d.nsu);
 }
@@ -79,10 +77,9 @@ bool mesmoPagamento(const DadosVendaSitef& a, const DadosVendaSitef& b) {
 void finaliza(bool lConfirma, const DadosVendaSitef& d) {
     GRAVALOGROTINASITEF(std::string("Finalizando transação SITEF com status: ") +
                         (lConfirma ? "1 - CONFIRMADO" : "0 - CANCELADO"));
-    SITEF_FINALIZATRANSACAOSITEFINTERATIVO(lConfirma ? 1 : 0, std::to_string(d.cupom), aaaammdd(d.data), d.hora);
+    SITEF_FINALIZATRANSACAOSITEFINTERATIVO(lConfirma ? 1 : 0, std::to_string(d.cupom), sitef::dataDaBiblioteca(d.data),
+                                           d.hora);
 }
-
-std::string aaaammdd(const Data& d) { return StrZero(d.ano, 4) + StrZero(d.mes, 2) + StrZero(d.dia, 2); }
 
 }  // namespace
 
