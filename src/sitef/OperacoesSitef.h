@@ -8,6 +8,8 @@
 // library accepted the start, before the library can approve, so that a process that dies in
 // the middle leaves a record the next start undoes; it is dropped again when the sale is not
 // approved. A management function other than the reprint keeps its record from the start.
+// Outside a multi-payment sale each new record replaces what was kept; inside one, the
+// records of the sale's other payments stay until the POS's CNF or NCN finishes them all.
 //
 // Thread: GUI thread only; one function at a time. Failure: reported by the result; the
 // operator saw the library's texts and the start's refusal box.

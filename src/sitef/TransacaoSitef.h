@@ -19,30 +19,30 @@
 namespace kel {
 
 struct TransacaoSitef {
-    long long x = 0, y = 0;       // carried for the caller
-    double valor = 0;             // the amount the function was started with
-    long long bin = 0;            // field 136
+    long long x = 0, y = 0;           // carried for the caller
+    double valor = 0;                 // the amount the function was started with
+    long long bin = 0;                // field 136
     std::string debitoCredito = "C";  // "D" for a debit sale (function 2), else "C"
-    CamposSitef campos;           // the function's fields, without the typed card number
-    long long parcelas = 0;       // field 505
-    long long controle = 0;       // the host NSU again
-    long long nsuSitef = 0;       // field 133
-    long long nsuHost = 0;        // field 134
-    double desconto = 0;          // field 4029 / 100, two decimals
-    std::string cnpj;             // field 950, trimmed
-    long long codigoBandeira = 0; // field 951
-    std::string autorizacao;      // field 952, trimmed
-    long long codigoRede = 0;     // field 131
-    std::string cartaoDigitado;   // field 512 masked; empty when absent
+    CamposSitef campos;               // the function's fields, without the typed card number
+    long long parcelas = 0;           // field 505
+    long long controle = 0;           // the host NSU again
+    long long nsuSitef = 0;           // field 133
+    long long nsuHost = 0;            // field 134
+    double desconto = 0;              // field 4029 / 100, two decimals
+    std::string cnpj;                 // field 950, trimmed
+    long long codigoBandeira = 0;     // field 951
+    std::string autorizacao;          // field 952, trimmed
+    long long codigoRede = 0;         // field 131
+    std::string cartaoDigitado;       // field 512 masked; empty when absent
 };
 
 // One receipt entry of a function.
 struct ComprovanteSitef {
     std::vector<std::string> linhasCliente, linhasLoja;  // from fields 121 and 122
-    std::string titulo;   // "TEF" for sales, "RECARGA", "C.B.", or empty
+    std::string titulo;      // "TEF" for sales, "RECARGA", "C.B.", or empty
     long long nsuSitef = 0;
-    double valor = 0;     // the function's amount plus field 130
-    double diferenca = 0; // the amount less the caller's comparison amount
+    double valor = 0;        // the function's amount plus field 130
+    double diferenca = 0;    // the amount less the caller's comparison amount
     std::string textoBruto;  // fields 121 then 122 as stored
     long long cupom = 0;
     Data data;
