@@ -26,7 +26,10 @@
 #include "src/scope/ScopeRetornos.h"
 #include "src/scope/ShellScope.h"
 #include "src/sitef/ConexaoSitef.h"
+#include "src/sitef/OperacoesSitef.h"
+#include "src/sitef/PendenteSitef.h"
 #include "src/sitef/PinPadSitef.h"
+#include "src/sitef/PredefinicoesSitef.h"
 #include "src/sitef/TabelasSitef.h"
 #include "src/supervisor/LimpezaDiaria.h"
 #include "src/supervisor/Supervisor.h"
@@ -47,6 +50,14 @@ void ligaSitef() {
     ganchosSupervisor().pegaMensagemErroSitef = [](int nErro) { return PEGAMENSAGEMERROSITEF(nErro); };
     ganchosSitef().mensagemPadraoPinPad = OBTEMMENSAGEMPADRAOPINPAD;
     ganchosTimers().escreveMensagemPinPadSitef = [](const std::string& cTexto) { ESCREVEMENSAGEMPINPAD(cTexto); };
+    // Card sales of StatusTef 1: the presets, the sale, and the POS's confirmation or undo of
+    // every payment still pending.
+    ganchosVenda().setFormaPagamentoSitef = SETFORMAPAGAMENTOSITEF;
+    ganchosVenda().setNumeroParcelasSitef = SETNUMEROPARCELASSITEF;
+    ganchosVenda().vendaSitef = sitef::vendaCartao;
+    ganchosVenda().confirmaTransacaoSitef = [](bool lConfirma) {
+        SITEF_CONFIRMATRANSACAO(lConfirma, TEF_RETORNAARRAYDADOSVENDA());
+    };
 }
 }  // namespace app
 

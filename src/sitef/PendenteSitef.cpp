@@ -5,6 +5,7 @@
 #include "src/common/Configuracao.h"
 #include "src/common/Parametros.h"
 #include "src/common/Util.h"
+#include "src/pdv/ComunicacaoPdv.h"
 #include "src/sitef/ConexaoSitef.h"
 #include "src/sitef/SitefApi.h"
 
@@ -37,7 +38,48 @@ Data dataDe(const std::string& t) {
                 static_cast<int>(Val(t.substr(0, 2)))};
 }
 
-std::string aaaammdd(const Data& d) { return StrZero(d.ano, 4) + StrZero(d.mes, 2) + StrZero(d.dia, 2); }
+std::string textoDoRegistro(const DadosVendaSitef& d) {
+    return std::to_string(d.cupom) + "|" + dataDoRegistro(d.data) + "|" + d.hora + "|" + std::to_string(d.nsu);
+}
+
+DadosVendaSitef registroDe(const std::string& t) {
+    auto p = partes(t);
+    p.resize(4);
+    return DadosVendaSitef{static_cast<long long>(Val(p[0])), dataDe(p[1]), p[2], static_cast<long long>(Val(p[3]))};
+}
+
+std::vector<DadosVendaSitef> registros() {
+    std::vector<DadosVendaSitef> r;
+    const std::string t = config::ler("DADOS", "DadosTransacaoSITEF", "|||");
+    std::size_t a = 0;
+    for (;;) {
+        const std::size_t b = t.find(';', a);
+        r.push_back(registroDe(t.substr(a, b == std::string::npos ? std::string::npos : b - a)));
+        if (b == std::string::npos) return r;
+        a = b + 1;
+    }
+}
+
+void gravaRegistros(const std::vector<DadosVendaSitef>& v) {
+    if (v.empty()) {
+        TEF_SETDADOSTRANSACAOSITEF();
+        return;
+    }
+    std::string t;
+    for (const auto& d : v) t += (t.empty() ? "" : ";") + textoDoRegistro(d);
+    gravaDados("DadosTransacaoSITEF", t);
+}
+
+bool mesmoPagamento(const DadosVendaSitef& a, const DadosVendaSitef& b) {
+    return a.cupom == b.cupom && a.data == b.data && a.hora == b.hora;
+}
+
+void finaliza(bool lConfirma, const DadosVendaSitef& d) {
+    GRAVALOGROTINASITEF(std::string("Finalizando transação SITEF com status: ") +
+                        (lConfirma ? "1 - CONFIRMADO" : "0 - CANCELADO"));
+    SITEF_FINALIZATRANSACAOSITEFINTERATIVO(lConfirma ? 1 : 0, std::to_string(d.cupom), sitef::dataDaBiblioteca(d.data),
+                                           d.hora);
+}
 
 }  // namespace
 
@@ -47,9 +89,8 @@ std::optional<DadosVendaSitef> TEF_RETORNAARRAYDADOSVENDA() {
 }
 
 DadosVendaSitef TEF_GETARRAYDADOSVENDATRANSACAO() {
-    auto p = partes(config::ler("DADOS", "DadosTransacaoSITEF", "|||"));
-    p.resize(4);
-    return DadosVendaSitef{static_cast<long long>(Val(p[0])), dataDe(p[1]), p[2], static_cast<long long>(Val(p[3]))};
+    const auto p = sitef::pendentes();
+    return p.empty() ? registros().front() : p.front();
 }
 
 void TEF_SETDADOSTRANSACAOSITEF(long long nCupom, const Data& dData, const std::string& cHora, long long nNsu) {
@@ -68,12 +109,40 @@ int TEF_GETSTATUSTRANSACAO() { return static_cast<int>(config::numero("DADOS", "
 
 void SITEF_CONFIRMATRANSACAO(bool lConfirma, const std::optional<DadosVendaSitef>& aDados) {
     if (!aDados || aDados->cupom == 0) return;
-    GRAVALOGROTINASITEF(std::string("Finalizando transação SITEF com status: ") +
-                        (lConfirma ? "1 - CONFIRMADO" : "0 - CANCELADO"));
-    SITEF_FINALIZATRANSACAOSITEFINTERATIVO(lConfirma ? 1 : 0, std::to_string(aDados->cupom), aaaammdd(aDados->data),
-                                           aDados->hora);
+    finaliza(lConfirma, *aDados);
+    // the other payments of a multi-payment sale end with it
+    for (const auto& d : sitef::pendentes())
+        if (!mesmoPagamento(d, *aDados)) finaliza(lConfirma, d);
     TEF_SETSTATUSTRANSACAO(0);
     TEF_SETDADOSTRANSACAOSITEF();
 }
+
+namespace sitef {
+
+std::vector<DadosVendaSitef> pendentes() {
+    std::vector<DadosVendaSitef> r;
+    for (const auto& d : registros())
+        if (d.cupom != 0) r.push_back(d);
+    return r;
+}
+
+void guardaPendente(const DadosVendaSitef& d) {
+    std::vector<DadosVendaSitef> v;
+    const auto& sessao = ganchosPdv().sessaoMultiTefEmAndamento;
+    if (sessao && sessao())
+        for (const auto& e : pendentes())
+            if (!mesmoPagamento(e, d)) v.push_back(e);
+    v.push_back(d);
+    gravaRegistros(v);
+}
+
+void descartaPendente(const DadosVendaSitef& d) {
+    std::vector<DadosVendaSitef> v;
+    for (const auto& e : pendentes())
+        if (!mesmoPagamento(e, d)) v.push_back(e);
+    gravaRegistros(v);
+}
+
+}  // namespace sitef
 
 }  // namespace kel

@@ -5,6 +5,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "src/common/Valor.h"
 
@@ -19,11 +20,14 @@ struct DadosVendaSitef {
     bool operator==(const DadosVendaSitef&) const = default;
 };
 
-// The pending record, or none when SiTef is not the configured back-end.
+// The key holds one record per payment still waiting, joined by ";" (a multi-payment sale
+// keeps each of its payments until the POS ends the session); one record is the plain form.
+
+// The first pending record, or none when SiTef is not the configured back-end.
 std::optional<DadosVendaSitef> TEF_RETORNAARRAYDADOSVENDA();
-// The pending record whatever the back-end; a missing key reads {0, empty date, "", 0}.
+// The first pending record whatever the back-end; a missing key reads {0, empty date, "", 0}.
 DadosVendaSitef TEF_GETARRAYDADOSVENDATRANSACAO();
-// Writes the record as coupon + "|" + dd/mm/yyyy + "|" + time + "|" + NSU; with no
+// Writes the record, replacing every record kept, as coupon + "|" + dd/mm/yyyy + "|" + time + "|" + NSU; with no
 // arguments it clears it ("0|  /  /    |      |0").
 void TEF_SETDADOSTRANSACAOSITEF(long long nCupom = 0, const Data& dData = {}, const std::string& cHora = "      ",
                                 long long nNsu = 0);
@@ -31,9 +35,19 @@ void TEF_SETDADOSTRANSACAOSITEF(long long nCupom = 0, const Data& dData = {}, co
 // written when SiTef is not the configured back-end.
 void TEF_SETSTATUSTRANSACAO(int nStatus);
 int TEF_GETSTATUSTRANSACAO();
-// Confirms (true) or undoes the pending transaction on the library, then sets the status to
-// 0 and clears the record whatever the library answered. A record with coupon 0 (or none)
-// does nothing.
+// Confirms (true) or undoes the pending transaction on the library, and every other record
+// kept with it, then sets the status to 0 and clears the key whatever the library answered.
+// A record with coupon 0 (or none) does nothing.
 void SITEF_CONFIRMATRANSACAO(bool lConfirma, const std::optional<DadosVendaSitef>& aDados);
+
+namespace sitef {
+// Every record kept, in the order written; cleared records (coupon 0) are left out.
+std::vector<DadosVendaSitef> pendentes();
+// Keeps the record of a payment: it replaces the record of the same coupon, date and time;
+// the records of other payments stay only while a multi-payment session is open.
+void guardaPendente(const DadosVendaSitef& d);
+// Drops the record of that coupon, date and time (a payment that was not approved).
+void descartaPendente(const DadosVendaSitef& d);
+}  // namespace sitef
 
 }  // namespace kel

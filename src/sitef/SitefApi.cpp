@@ -104,6 +104,9 @@ private:
 
 namespace sitef {
 
+std::string dataDaBiblioteca(const Data& d) { return StrZero(d.ano, 4) + StrZero(d.mes, 2) + StrZero(d.dia, 2); }
+
+
 std::string caminhoBiblioteca() {
     const std::string v = Trim(instalacao::valor("BibliotecaSitef", ""));
     if (v.empty()) return paths::junta(paths::junta(paths::programa(), "lib"), "libclisitef.so");

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "src/common/Valor.h"
+
 namespace kel {
 
 using RetornoSitef = std::optional<int32_t>;
@@ -41,6 +43,8 @@ std::string caminhoBiblioteca();
 void* carregaBiblioteca();
 void liberaBiblioteca(void* handle);
 std::string ultimoErroCarga();
+// A date as the library's functions take it: YYYYMMDD.
+std::string dataDaBiblioteca(const Data& d);
 // "SIMULADOR CLISITEF ..." when the library held in HTEFHANDLEDLL is the simulated one,
 // else "".
 std::string identificacaoSimulador();
