@@ -132,10 +132,20 @@ TEST_F(Administrativo, MenuDeixadoEConexaoFalhaRespondem77) {
     operador->confere();
     configura("PRN", "ConectarCadaTransacao", "S");
     RECARREGARPARAMETROS();
-    ganchosAdministrativo().abreConexaoScope = [] { return false; };
+    int conexoes = 0, estornos = 0;
+    ganchosAdministrativo().abreConexaoScope = [&] {
+        ++conexoes;
+        return false;
+    };
+    ganchosAdministrativo().cancelamentoScope = [&](RetornoTransacao&, double&, std::string&) {
+        ++estornos;
+        return true;
+    };
     const Campos r = pede("000-000 = ADM\r\n001-000 = 9\r\n011-000 = 1050\r\n900-000 = @\r\n999-999 = 0\r\n");
     EXPECT_EQ(r.get("001-000"), "9");
     EXPECT_EQ(r.get("009-000"), "77");
+    EXPECT_EQ(conexoes, 1);
+    EXPECT_EQ(estornos, 0) << "nothing runs without the connection";
     configura("PRN", "ConectarCadaTransacao", "N");
     RECARREGARPARAMETROS();
 }
