@@ -74,8 +74,11 @@ TEST_F(MenuAdministrativoQt, CelulasSaidaETeclas) {
             EXPECT_TRUE(visivel(w, c.saida));
             EXPECT_EQ(texto(w, c.saida), "\r\n\r\nENCERRAR -- [F11]");
             EXPECT_FALSE(visivel(w, 6000));
-            for (int id = 6000 + n + 1; id <= 6008; ++id)
-                if (id != c.saida) EXPECT_FALSE(visivel(w, id)) << id;
+            for (int id = 6000 + n + 1; id <= 6008; ++id) {
+                if (id != c.saida) {
+                    EXPECT_FALSE(visivel(w, id)) << id;
+                }
+            }
             EXPECT_EQ(w->height(), 610 - c.corte);
             EXPECT_EQ(controle(w, 5001)->y(), 546 - c.corte);
             EXPECT_EQ(texto(w, 5001), "\r\nEscolha a opção desejada.");
