@@ -194,6 +194,51 @@ TEST_F(Administrativo, CncPerguntaENaoResponde77) {
               "VOCÊ DESEJA ESTORNAR ESTA TRANSAÇÃO ?");
 }
 
+// A CNC agreed to: the reversal confirmation sees the POS's data, the card road refunds the
+// sale, the row is marked and ConnectyPay is told; a declined one marks nothing.
+TEST_F(Administrativo, CncConfirmadoEstornaMarcaEAvisaConnectyPay) {
+    gravaVenda("CTLC1", "REDE", "");
+    struct {
+        std::string controle, data;
+        double valor = 0;
+    } visto;
+    std::vector<std::string> avisados;
+    bool aprova = true;
+    auto& a = ganchosAdministrativo();
+    a.confirmaEstorno = [&](const std::string& c, double v, const std::string& d) {
+        visto = {c, d, v};
+        return true;
+    };
+    a.cancelamentoScope = [&](RetornoTransacao& r, double& v, std::string& c) {
+        EXPECT_DOUBLE_EQ(v, 10.0);
+        EXPECT_EQ(c, "CTLC1");
+        retorno::setTexto(r, retorno::Controle, c);
+        return aprova;
+    };
+    a.usaConnectyPay = [] { return true; };
+    a.estornaConnectyPay = [&](const std::string& c) { avisados.push_back(c); };
+    const std::string pedido =
+        "000-000 = CNC\r\n001-000 = 13\r\n003-000 = 1000\r\n010-000 = REDE\r\n022-000 = 26122026\r\n"
+        "023-000 = 101112\r\n027-000 = CTLC1\r\n999-999 = 0\r\n";
+
+    aprova = false;
+    caixas->respostas.push_back(0);  // Sim
+    EXPECT_EQ(pede(pedido).get("009-000"), "77");
+    EXPECT_EQ(statusControl(), " ");
+    EXPECT_TRUE(avisados.empty());
+
+    aprova = true;
+    caixas->respostas.push_back(0);
+    const Campos r = pede(pedido);
+    EXPECT_EQ(r.get("009-000"), "0");
+    EXPECT_EQ(r.get("730-000"), "51");
+    EXPECT_EQ(visto.controle, "CTLC1");
+    EXPECT_EQ(visto.data, "26/12/2026");
+    EXPECT_DOUBLE_EQ(visto.valor, 10.0);
+    EXPECT_EQ(statusControl(), "C");
+    EXPECT_EQ(avisados, std::vector<std::string>{"CTLC1"});
+}
+
 // A Scope refund on the simulated library: the amount from the request, confirmed at once,
 // the row marked.
 TEST_F(Administrativo, EstornoScopeMarcaALinha) {
