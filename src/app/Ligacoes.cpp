@@ -13,6 +13,7 @@
 #include "src/dialogs/Dialogos.h"
 #include "src/dialogs/OperadorQt.h"
 #include "src/dialogs/Produtos.h"
+#include "src/pdv/Administrativo.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/MenuPagamento.h"
 #include "src/pdv/VendaPdv.h"
@@ -121,6 +122,24 @@ void LIGASUBSISTEMAS() {
     ganchosVenda().usaConnectyPay = USACONNECTYPAY;
     ganchosVenda().enviaConnectyPay = CONNECTYPAY_ENVIATRANSACAO;
     ganchosApp().reprocessaVendasPendentesConnectyPay = CONNECTYPAY_REPROCESSAVENDASPENDENTES;
+
+    // Administrative requests and direct cancellations; their Scope operations. The SiTef
+    // and wallet operations, the sales browse, the reprint and the sales report join here
+    // as they are built: until then those functions answer cancelled.
+    ganchosPdv().administrativa = PROCESSATRANSACAOADMINISTRATIVA;
+    ganchosPdv().cancelamento = PROCESSACANCELAMENTODIRETO;
+    {
+        auto& a = ganchosAdministrativo();
+        a.abreConexaoScope = ABRECONEXAOSCOPE;
+        a.cancelamentoScope = PROCESSACANCELAMENTOSCOPE;
+        a.saldoCreditoScope = CONSULTASALDOCREDITOSCOPE;
+        a.saldoDebitoScope = CONSULTASALDODEBITOSCOPE;
+        a.pagamentoContaScope = PAGAMENTOCONTASCOPE;
+        a.simulacaoCrediario = SIMULACAOCREDIARIO;
+        a.recargaScope = RECARGASCOPE;
+        a.usaConnectyPay = USACONNECTYPAY;
+        a.estornaConnectyPay = ESTORNATRANSACAOCONNECTYPAY;
+    }
 
     // A sale without a type: the payment-method menu; the fleet and voucher list of a
     // request that names a voucher card.

@@ -15,6 +15,10 @@ public:
         aviso("SELECIONAFORMADEPAGAMENTO", "");
         return 0;
     }
+    int menuAdministrativo(const std::vector<EntradaMenuPagamento>&) override {
+        aviso("SELECIONAADMINISTRATIVO", "");
+        return 0;
+    }
     EscolhaPrazo aVistaOuPrazo(bool lCredito) override {
         aviso("SELECIONAVISTAPRAZO", lCredito ? "CREDITO" : "DEBITO");
         return EscolhaPrazo::Encerra;

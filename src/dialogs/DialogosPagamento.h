@@ -1,5 +1,5 @@
 // The operator's choices of how a sale is paid, seen from the core: the payment-method
-// menu, cash or instalments of a credit or debit sale, debit or credit of a balance enquiry,
+// menu (and the administrative menu built on the same cells), cash or instalments of a credit or debit sale, debit or credit of a balance enquiry,
 // and the products a ValeCard fleet sale pays for. Plain C++, Windows-1252 text, no Qt, in
 // the shape of src/dialogs/Dialogos.h: the program installs the Qt implementation
 // (src/dialogs/OperadorQt.h), tests install a recorded operator; without one nothing is
@@ -37,6 +37,8 @@ public:
     // One button per entry, numbered 1, 2, ... in the given order: the code of the entry
     // pressed, 0 when the menu was left.
     virtual int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas) = 0;
+    // The administrative menu, with the same numbering: the code pressed, 0 when left.
+    virtual int menuAdministrativo(const std::vector<EntradaMenuPagamento>& aEntradas) = 0;
     // Cash or instalments of a credit sale (`lCredito`), or cash or pre-dated of a debit sale.
     virtual EscolhaPrazo aVistaOuPrazo(bool lCredito) = 0;
     // The balance enquiry's card: 1 debit, 2 credit, 0 left.

@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kCelulasDoMenu = 6;
 constexpr int kLinhasDoMenu = 3;
+constexpr int kCelulasAdministrativo = 8;
+constexpr int kLinhasAdministrativo = 4;
 
 // What the three payment dialogs share: Arial 20 bold, the red operator line asking for a
 // choice, the logo.
@@ -59,10 +61,14 @@ bool escolhido(Dialogo& dlg, int nResultado) { return nResultado == QDialog::Acc
 
 }  // namespace
 
-int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas) {
-    const int n = std::min(static_cast<int>(aEntradas.size()), kCelulasDoMenu);
+namespace {
+
+// A menu of option cells: entry i on the button 6000 + i with digit i as its key, the exit
+// laid out by the shared rule, F11 on the exit.
+int menuDeCelulas(const char* cModelo, int nCelulas, int nLinhas, const std::vector<EntradaMenuPagamento>& aEntradas) {
+    const int n = std::min(static_cast<int>(aEntradas.size()), nCelulas);
     int nCodigo = 0;
-    Dialogo dlg("SELECIONAFORMAPAGTO");
+    Dialogo dlg(cModelo);
     preparaEscolha(dlg);
     MapaBotoes hBotoes;
     TeclasAtalho aTeclas;
@@ -77,7 +83,7 @@ int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas) {
         hBotoes.set(std::to_string(i), b);
         teclasDoNumero(aTeclas, i, std::to_string(i));
     }
-    const LayoutMenu l = layoutMenu(n, kLinhasDoMenu);
+    const LayoutMenu l = layoutMenu(n, nLinhas);
     Botao* oSair = dlg.botao(l.nSaida);
     if (l.nSaida != 6000) celula(oSair, "ENCERRAR -- [F11]", "M_EXIT");
     oSair->setAcao([&dlg] { dlg.reject(); });
@@ -87,6 +93,16 @@ int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas) {
     aplicaLayoutMenu(dlg, l, 4002, 5001);
     dlg.registraTempo();
     return escolhido(dlg, dlg.executa()) ? nCodigo : 0;
+}
+
+}  // namespace
+
+int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas) {
+    return menuDeCelulas("SELECIONAFORMAPAGTO", kCelulasDoMenu, kLinhasDoMenu, aEntradas);
+}
+
+int menuAdministrativo(const std::vector<EntradaMenuPagamento>& aEntradas) {
+    return menuDeCelulas("SELECIONAADMINISTRATIVO", kCelulasAdministrativo, kLinhasAdministrativo, aEntradas);
 }
 
 EscolhaPrazo aVistaOuPrazo(bool lCredito) {

@@ -167,6 +167,22 @@ std::map<std::string, ModeloDialogo> iniciais() {
                                     botao(6000, 20, 392, 460, 44, "ENCERRAR -- [F11]", "M_EXIT", true),
                                     c(5001, T::Texto, 8, 450, 484, 56, "", A::Centro),
                                 }};
+    // The administrative menu: the same scheme with eight cells in four rows.
+    m["SELECIONAADMINISTRATIVO"] = {"SELECIONAADMINISTRATIVO", "Zurivudovud EDO -- ADMINISTRATIVO", 500, 610,
+                                    {
+                                        c(4002, T::Grupo, 8, 88, 484, 452),
+                                        c(4014, T::Imagem, 8, 8, 484, 76),
+                                        botao(6001, 20, 104, 226, 90, "", "ESTORNO"),
+                                        botao(6002, 254, 104, 226, 90, "", "PRINTER"),
+                                        botao(6003, 20, 200, 226, 90, "", "PHONE"),
+                                        botao(6004, 254, 200, 226, 90, "", "CONSULTA"),
+                                        botao(6005, 20, 296, 226, 90, "", "CREDIARIO"),
+                                        botao(6006, 254, 296, 226, 90, "", "LEITORCB"),
+                                        botao(6007, 20, 392, 226, 90, "", "REPORT"),
+                                        botao(6008, 254, 392, 226, 90, "", "M_EXIT"),
+                                        botao(6000, 20, 488, 460, 44, "ENCERRAR -- [F11]", "M_EXIT", true),
+                                        c(5001, T::Texto, 8, 546, 484, 56, "", A::Centro),
+                                    }};
     m["SELECIONAVISTAPRAZO"] = {"SELECIONAVISTAPRAZO", "Zurivudovud EDO -- PAGAMENTO", 500, 364,
                                 {
                                     c(4002, T::Grupo, 8, 88, 484, 206),

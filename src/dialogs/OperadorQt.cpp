@@ -49,6 +49,9 @@ public:
     int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas) override {
         return dialogos::qt::menuPagamento(aEntradas);
     }
+    int menuAdministrativo(const std::vector<EntradaMenuPagamento>& aEntradas) override {
+        return dialogos::qt::menuAdministrativo(aEntradas);
+    }
     EscolhaPrazo aVistaOuPrazo(bool lCredito) override { return dialogos::qt::aVistaOuPrazo(lCredito); }
     int debitoOuCredito() override { return dialogos::qt::debitoOuCredito(); }
     ProdutosSelecionados selecionaProdutos(const std::string& cCartao, const std::string& cValorTela,

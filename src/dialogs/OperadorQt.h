@@ -44,8 +44,10 @@ EscolhaBandeira escolheBandeira(const std::vector<std::pair<int, std::string>>& 
 int menuCarteiras(const std::vector<std::string>& aItens);
 
 // Behind src/dialogs/DialogosPagamento.h: the templates "SELECIONAFORMAPAGTO",
-// "SELECIONAVISTAPRAZO", "SELECIONADEBITOCREDITO" and "FOLDERPRODUTOS".
+// "SELECIONAVISTAPRAZO", "SELECIONADEBITOCREDITO" and "FOLDERPRODUTOS"; the administrative
+// menu "SELECIONAADMINISTRATIVO".
 int menuPagamento(const std::vector<EntradaMenuPagamento>& aEntradas);
+int menuAdministrativo(const std::vector<EntradaMenuPagamento>& aEntradas);
 EscolhaPrazo aVistaOuPrazo(bool lCredito);
 int debitoOuCredito();
 ProdutosSelecionados selecionaProdutos(const std::string& cCartao, const std::string& cValorTela,

@@ -143,6 +143,8 @@ void CONCLUITRANSACAODEVENDA(const RetornoTransacao& hRetorno, const std::string
 
 bool SESSAOMULTITEFEMANDAMENTO() { return sessaoMulti(); }
 
+void ABRESESSAOMULTITEF() { sessaoMulti() = true; }
+
 void FINALIZATRANSACAO(bool lConfirma) {
     auto& g = ganchosVenda();
     if (ISPARAMETRIZADOTEF_SITEF()) {

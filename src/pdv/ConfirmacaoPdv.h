@@ -20,6 +20,8 @@ void CONCLUITRANSACAODEVENDA(const RetornoTransacao& hRetorno, const std::string
                              bool lMultiplosPagamentos, bool lEnviarCampo729);
 // True while payments of a multi-payment sale wait for the POS's final CNF or NCN.
 bool SESSAOMULTITEFEMANDAMENTO();
+// Opens the session without a sales row (an "@" top-up): the POS's CNF or NCN finishes it.
+void ABRESESSAOMULTITEF();
 // Confirms (true) or undoes the pending transaction on the configured back-end.
 void FINALIZATRANSACAO(bool lConfirma);
 // Closes an open multi-payment session on the POS's CNF (true) or NCN (false): the

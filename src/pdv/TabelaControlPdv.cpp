@@ -188,6 +188,19 @@ std::string NOVOCODIGOAUTORIZACAO() {
     return PadR(std::to_string(n), kLarguraCodigo);
 }
 
+VendaControle DADOSVENDACONTROLE(const std::string& cControle) {
+    VendaControle v;
+    dbf::Tabela* t = control();
+    if (!t || Trim(cControle).empty()) return v;
+    t->setOrdem(kOrdemControle);
+    if (!t->busca(PadR(cControle, kLarguraControle))) return v;
+    v.lEncontrada = true;
+    v.nValor = t->numero("VALOR");
+    v.cRede = RTrim(t->texto("REDE"));
+    v.cIdPix = RTrim(t->texto("IDSHIPAY"));
+    return v;
+}
+
 void MARCATRANSACAOCANCELADA(const std::string& cControle) {
     dbf::Tabela* t = control();
     if (!t) return;

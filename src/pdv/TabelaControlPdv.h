@@ -20,6 +20,14 @@ std::string RETORNACODIGOAUTORIZACAOGRAVAR(const RetornoTransacao& hRetorno);
 bool CODIGOAUTORIZACAOCADASTRADO(const std::string& cCodigo);
 // A code no row has yet: past the greatest code and weekday x 100000, padded to 15.
 std::string NOVOCODIGOAUTORIZACAO();
+// What a refund needs of the row of a control number: whether it was found, its amount,
+// network and wallet payment id.
+struct VendaControle {
+    bool lEncontrada = false;
+    double nValor = 0;
+    std::string cRede, cIdPix;
+};
+VendaControle DADOSVENDACONTROLE(const std::string& cControle);
 // Sets the row of that control number to "C".
 void MARCATRANSACAOCANCELADA(const std::string& cControle);
 // Sets the pending rows of this program's multi-payment session to `cStatus` (" " or

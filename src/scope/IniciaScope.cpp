@@ -5,7 +5,9 @@
 
 #include "src/common/Configuracao.h"
 #include "src/common/Relogio.h"
+#include "src/dialogs/Dialogos.h"
 #include "src/dialogs/DialogosScope.h"
+#include "src/scope/ComprovantesScope.h"
 #include "src/pdv/VendaPdv.h"
 #include "src/scope/ConexaoScope.h"
 #include "src/scope/FluxoScope.h"
@@ -79,6 +81,64 @@ bool PAGAMENTOCONTASCOPE(RetornoTransacao& hRetorno) {
     return executa([&] { return SCOPEPAGAMENTO(0, bandeira); },
                    [&] { return PROCESSATRANSACAO(titulo::PagamentoConta, hRetorno); },
                    [&] { return SELECIONOUBANDEIRA(bandeira); });
+}
+
+std::string centavosScope(double nValor) {
+    if (!(nValor > 0)) return "0";
+    // Cut to whole cents, with a hair's room for the float's error on amounts like 0.29.
+    const long long c = static_cast<long long>(nValor * 100 + 1e-6);
+    return std::to_string(c);
+}
+
+bool PROCESSACANCELAMENTOSCOPE(RetornoTransacao& hRetorno, double& nValor, std::string& cControle) {
+    return executa([&] { return SCOPECANCELAMENTO(centavosScope(nValor), ""); },
+                   [&] { return PROCESSATRANSACAO(titulo::Cancelamento, hRetorno, 1, &cControle); },
+                   [&] {
+                       if (nValor <= 0) nValor = PEGAVALOR("Cancelamento");
+                       return nValor > 0;
+                   });
+}
+
+namespace {
+
+// After an approved enquiry: the balance the library confirmed, and the store receipt.
+bool saldoMostrado(bool lAprovada, RetornoTransacao& hRetorno) {
+    if (!lAprovada) return false;
+    MOSTRASALDO(PEGAULTIMAMENSAGEMCONFIRMACAO());
+    retorno::setLinhas(hRetorno, retorno::CupomLoja, MONTACUPOMCONSULTA(hRetorno));
+    return true;
+}
+
+}  // namespace
+
+bool CONSULTASALDOCREDITOSCOPE(RetornoTransacao& hRetorno) {
+    const bool ok = executa([] { return SCOPECONSULTASALDOCREDITO(); },
+                            [&] { return PROCESSATRANSACAO(titulo::ConsultaSaldo, hRetorno); });
+    return saldoMostrado(ok, hRetorno);
+}
+
+bool CONSULTASALDODEBITOSCOPE(RetornoTransacao& hRetorno) {
+    const bool ok = executa([] { return SCOPECONSULTASALDODEBITO(""); },
+                            [&] { return PROCESSATRANSACAO(titulo::ConsultaSaldo, hRetorno); });
+    return saldoMostrado(ok, hRetorno);
+}
+
+bool SIMULACAOCREDIARIO(RetornoTransacao& hRetorno) {
+    double valor = 0;
+    return executa([&] { return SCOPESIMULACAOCREDIARIO(1, centavosScope(valor), ""); },
+                   [&] { return PROCESSATRANSACAO(titulo::ConsultaCrediario, hRetorno); },
+                   [&] {
+                       valor = PEGAVALOR(titulo::ConsultaCrediario);
+                       return valor > 0;
+                   });
+}
+
+bool RECARGASCOPE(RetornoTransacao& hRetorno, const std::string& cDados) {
+    return executa([] { return SCOPERECARGACELULAR(); },
+                   [&] {
+                       return PROCESSATRANSACAO(titulo::Recarga, hRetorno, 1, nullptr, nullptr, "", 0, false, "", 0,
+                                                nullptr, cDados);
+                   });
 }
 
 bool SELECIONOUBANDEIRA(int& nBandeira) {

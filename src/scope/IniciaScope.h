@@ -28,6 +28,23 @@ bool PROCESSACARTEIRASDIGITAIS(const std::string& cCentavos, const std::string& 
 // Bill payment, after the operator chose the brand.
 bool PAGAMENTOCONTASCOPE(RetornoTransacao& hRetorno);
 
+// The administrative operations on the same loop. The reversal asks the amount (titled
+// "Cancelamento") only when `nValor` is 0, once: a run again keeps it; 0 there ends it
+// false without a library call. The control number goes to the flow, which stores back
+// what the operator typed.
+bool PROCESSACANCELAMENTOSCOPE(RetornoTransacao& hRetorno, double& nValor, std::string& cControle);
+// Balance enquiries: when approved, the balance box with the flow's last confirmation
+// message and the record's "CupomLoja" with the five lines of the enquiry receipt.
+bool CONSULTASALDOCREDITOSCOPE(RetornoTransacao& hRetorno);
+bool CONSULTASALDODEBITOSCOPE(RetornoTransacao& hRetorno);
+// Instalment-credit simulation, always on Scope: the amount is asked on every run; none
+// given ends it false.
+bool SIMULACAOCREDIARIO(RetornoTransacao& hRetorno);
+// Mobile top-up; `cDados` (the POS's top-up data, may be empty) answers the phone states.
+bool RECARGASCOPE(RetornoTransacao& hRetorno, const std::string& cDados);
+// The amount in cents as the library takes it: whole cents, digits only.
+std::string centavosScope(double nValor);
+
 // One brand of the bill-payment list: code and name.
 using Bandeira = std::pair<int, std::string>;
 // The brands of [PRN] Bandeiras found in the brand table, in the stored order.

@@ -46,7 +46,7 @@ struct PassoOperador {
         // modal dialogs, by the name of their call
         PEGAVALOR, SELECIONA, MOSTRASALDO, ACESSOVALIDO,
         MENSAGEMTENTARNOVAMENTE, SELECIONOUBANDEIRA, MENUCARTEIRASDIGITAIS,
-        MENUPAGAMENTO, AVISTAOUPRAZO, DEBITOCREDITO, SELECIONAPRODUTOS,
+        MENUPAGAMENTO, MENUADMINISTRATIVO, AVISTAOUPRAZO, DEBITOCREDITO, SELECIONAPRODUTOS,
     };
     Tipo tipo = Tipo::Linha;
     std::string texto;  // screen steps: in line 1 or 2; dialogs: in the title (empty: any)
@@ -246,6 +246,14 @@ public:
         EXPECT_LE(n, static_cast<int>(aEntradas.size())) << "a button the menu does not have";
         return n >= 1 && n <= static_cast<int>(aEntradas.size()) ? aEntradas[static_cast<std::size_t>(n - 1)].nCodigo : 0;
     }
+    int menuAdministrativo(const std::vector<EntradaMenuPagamento>& aEntradas) override {
+        std::vector<std::string> itens;
+        for (const auto& e : aEntradas) itens.push_back(std::to_string(e.nCodigo) + " " + e.cRotulo);
+        const int n = static_cast<int>(
+            dialogo(PassoOperador::Tipo::MENUADMINISTRATIVO, "MENUADMINISTRATIVO|" + junta(itens), "").numero);
+        EXPECT_LE(n, static_cast<int>(aEntradas.size())) << "a button the menu does not have";
+        return n >= 1 && n <= static_cast<int>(aEntradas.size()) ? aEntradas[static_cast<std::size_t>(n - 1)].nCodigo : 0;
+    }
     EscolhaPrazo aVistaOuPrazo(bool lCredito) override {
         const std::string tipo = lCredito ? "CREDITO" : "DEBITO";
         return dialogo(PassoOperador::Tipo::AVISTAOUPRAZO, "AVISTAOUPRAZO|" + tipo, tipo).prazo;
@@ -386,7 +394,7 @@ private:
         static const char* const nomes[] = {"data request", "QR panel", "line", "PEGAVALOR", "SELECIONA",
                                             "MOSTRASALDO", "ACESSOVALIDO",
                                             "MENSAGEMTENTARNOVAMENTE", "SELECIONOUBANDEIRA", "MENUCARTEIRASDIGITAIS",
-                                            "MENUPAGAMENTO", "AVISTAOUPRAZO", "DEBITOCREDITO", "SELECIONAPRODUTOS"};
+                                            "MENUPAGAMENTO", "MENUADMINISTRATIVO", "AVISTAOUPRAZO", "DEBITOCREDITO", "SELECIONAPRODUTOS"};
         return std::string(" ") + nomes[static_cast<int>(p.tipo)] + (p.texto.empty() ? "" : " \"" + cp1252ParaUtf8(p.texto) + "\"");
     }
     std::string proximo() const { return passos_.empty() ? " (no step left)" : " (next step:" + descreve(passos_.front()) + ")"; }

@@ -1,0 +1,310 @@
+// The fixture of the end-to-end card tests: a temporary program folder on the Scope road,
+// the real program, the POS-side client, the simulated Scope library with its scenario and
+// journal (a "# VIOLACAO" there fails the test), and the rows of `control` read back with
+// an independent DBF reader.
+#pragma once
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "src/common/Configuracao.h"
+#include "src/common/Log.h"
+#include "src/pdv/ComunicacaoPdv.h"
+#include "support/LocaleVirgula.h"
+#include "support/PastaImutavel.h"
+#include "support/Programa.h"
+#include "support/TempDir.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using kel::teste::binario;
+using kel::teste::existe;
+using kel::teste::inicia;
+using kel::teste::le;
+
+namespace {
+
+// Sales' waits read the table through python at each poll: a longer bound and step.
+bool ate(const std::function<bool()>& f) { return kel::teste::ate(f, 20s, 20ms); }
+
+int executa(const std::string& comando, std::string& saida) {
+    saida.clear();
+    FILE* p = ::popen(comando.c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
+    const int st = ::pclose(p);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// One row of `control` as the independent reader sees it.
+struct Linha {
+    std::string controle, status, valor, nsu, codaut, tipo, parcelas, data, hora;
+};
+
+// One scenario operation of the simulated library.
+std::string operacao(const std::string& inicio, const std::string& nsu, const std::vector<std::string>& passos) {
+    std::string s = "[operacao]\ninicio = " + inicio + "\n";
+    for (const auto& p : passos) s += "passo = " + p + "\n";
+    return s + "nsu = " + nsu + "\ncontrole = CTL" + nsu + "\nautorizacao = A" + nsu + "\n";
+}
+const std::vector<std::string> kDebito = {"ocupado 2", "estado FC09 espera=1", "estado FC46", "aprova"};
+const std::vector<std::string> kCreditoAVista = {"ocupado 2", "estado FC09 espera=1", "estado FC46", "aprova"};
+const std::vector<std::string> kCreditoParcelado = {"ocupado 2",           "estado FC09 espera=0",
+                                                    "estado FC0A espera=2", "estado FC0E espera=3",
+                                                    "estado FC46",          "aprova"};
+
+// Kills the program the moment the library's journal has an event line that begins with
+// `evento` and names `nsu`: a crash at that very step of the sale, as a power cut would
+// make it.
+class MataNoDiario {
+public:
+    MataNoDiario(std::string diario, pid_t pid, std::string evento, std::string nsu)
+        : diario_(std::move(diario)), pid_(pid), evento_(std::move(evento)), nsu_(std::move(nsu)) {
+        t_ = std::thread([this] { vigia(); });
+    }
+    ~MataNoDiario() {
+        para_ = true;
+        t_.join();
+    }
+    bool matou() const { return matou_; }
+
+private:
+    void vigia() {
+        std::size_t lidos = 0;
+        std::string resto;
+        const auto fim = std::chrono::steady_clock::now() + 40s;
+        while (!para_ && std::chrono::steady_clock::now() < fim) {
+            std::ifstream f(diario_, std::ios::binary);
+            if (f && f.seekg(static_cast<std::streamoff>(lidos))) {
+                std::string novo{std::istreambuf_iterator<char>(f), {}};
+                lidos += novo.size();
+                resto += novo;
+                for (std::size_t nl; (nl = resto.find('\n')) != std::string::npos; resto.erase(0, nl + 1)) {
+                    const std::string l = resto.substr(0, nl);
+                    if (l.rfind(evento_, 0) == 0 && l.find("nsu=" + nsu_ + " ") != std::string::npos) {
+                        ::kill(pid_, SIGKILL);
+                        matou_ = true;
+                        return;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(200us);
+        }
+    }
+    std::string diario_;
+    pid_t pid_;
+    std::string evento_, nsu_;
+    std::atomic<bool> para_{false}, matou_{false};
+    std::thread t_;
+};
+
+class VendaE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(req());
+        fs::create_directories(resp());
+        fs::create_directories(dir / "c");
+        exe = binario("src/app/Kelvoran");
+        ASSERT_TRUE(existe(exe)) << exe;
+        ASSERT_TRUE(existe(binario("tools/pos")));
+        // The shop: no VPN check, the Scope road, no PIN pad of its own, the sale type from
+        // the POS, no pause after an approval.
+        configura("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
+        configura("CNXSRV", "ValidaOpenVPN", "N");
+        configura("CNXSRV", "Empresa", kel::config::formaTexto("0001", 8));
+        configura("CNXSRV", "Filial", kel::config::formaTexto("001", 4));
+        configura("CNXSRV", "PDV", kel::config::formaTexto("001"));
+        configura("PRN", "PinPadHabilitado", "N");
+        configura("PRN", "TipoVendaAutomacao", "S");
+        configura("PRN", "TimeWaitAprovado", "0");
+        configura("PRN", "GerarLog", "S");
+        kel::teste::escreve(dir / "instalacao.ini", "[Instalacao]\r\nBibliotecaScope=" + binario("platform/scope/libScopeApi.so") +
+                                                        "\r\nRaizDriveC=" + (dir / "c") + "\r\n");
+        kel::teste::escreve(dir / "scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n"
+                                               "[SCOPEAPI]\r\nArqControlPath=" + (dir / "c") + "\r\n");
+        ::setenv("SCOPESIM_INI", (dir / "scope.ini").c_str(), 1);
+        ::setenv("SCOPESIM_CENARIO", (dir / "cenario.ini").c_str(), 1);
+        ::setenv("SCOPESIM_DIARIO", (dir / "diario.log").c_str(), 1);
+        if (const char* fonte = std::getenv("KEL_SOURCE_DIR")) {
+            std::string s;
+            executa(std::string(fonte) + "/scripts/driver-folder " + dir.path() + " 2>&1", s);
+        }
+    }
+    void TearDown() override {
+        for (pid_t p : processos) kel::teste::mata(p);
+        // what the program did that the card library refuses, in every process of the test
+        EXPECT_TRUE(eventos("# VIOLACAO").empty()) << le(dir / "diario.log");
+        ::unsetenv("SCOPESIM_INI");
+        ::unsetenv("SCOPESIM_CENARIO");
+        ::unsetenv("SCOPESIM_DIARIO");
+        if (HasFailure()) {
+            std::printf("--- journal\n%s--- program stderr\n%s", le(dir / "diario.log").c_str(),
+                        le(dir / "saida.txt.err").c_str());
+        }
+    }
+    void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
+        kel::teste::configuraPasta(dir.path(), secao, chave, valor);
+    }
+    void cenario(const std::string& operacoes) { kel::teste::escreve(dir / "cenario.ini", "[geral]\nrepete = nao\n" + operacoes); }
+
+    pid_t sobe() {
+        fs::remove(resp() + "/Ativo.001");
+        pid_t p = inicia({exe, "--home", dir.path()}, dir / "saida.txt");
+        if (p > 0) processos.push_back(p);
+        return p;
+    }
+    // Started and serving (the watcher starts once the back-end is up).
+    void sobeEPronto() {
+        ASSERT_GT(sobe(), 0);
+        ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); })) << le(dir / "saida.txt.err");
+        bool pronto = false;
+        for (int i = 0; i < 30 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "pronto", "ATV"}) == 0;
+        ASSERT_TRUE(pronto) << le(dir / "saida.txt.err");
+    }
+    void mata() {
+        ASSERT_FALSE(processos.empty());
+        kel::teste::mata(processos.back());
+        processos.pop_back();
+    }
+    // The client's exit code; its output in `saidaPos`.
+    int pos(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--espera-resposta", "25"});
+        return kel::teste::executaPos(dir.path(), std::move(args), 40s, saidaPos);
+    }
+    // The same for a request that is expected to get no status or no answer.
+    int posSemEspera(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--espera-sts", "3", "--espera-resposta", "4"});
+        return kel::teste::executaPos(dir.path(), std::move(args), 20s, saidaPos);
+    }
+    // Started again after a crash. When the library still held transactions of the dead
+    // run (`desfeitas` undo lines in the journal in all), their undo box holds the start-up:
+    // it is ended once the rows were settled, and started once more.
+    void sobeDepoisDaQueda(std::size_t desfeitas) {
+        if (desfeitas > 0) {
+            ASSERT_GT(sobe(), 0);
+            ASSERT_TRUE(ate([&] {
+                return eventos("# DESFEITA anterior").size() >= desfeitas && status().find('P') == std::string::npos;
+            })) << status() << "\n" << le(dir / "diario.log");
+            EXPECT_EQ(eventos("# DESFEITA anterior").size(), desfeitas);
+            mata();
+        }
+        sobeEPronto();
+    }
+    std::string log() const { return le(kel::NOMEARQUIVOLOG("Kelvoran")); }
+    // A sale request through the client; the answer's fields (none when it got no answer).
+    kel::Campos venda(const std::string& id, const std::vector<std::string>& campos,
+                      const std::string& decisao = "") {
+        std::vector<std::string> a = {"--id", id};
+        if (!decisao.empty()) a.push_back(decisao);
+        a.push_back("CRT");
+        a.insert(a.end(), campos.begin(), campos.end());
+        codigoPos = pos(a);
+        const std::size_t i = saidaPos.find("--- intpos.001\n");
+        if (i == std::string::npos) return {};
+        std::string texto = saidaPos.substr(i + 15);
+        const std::size_t f = texto.find("--- ");
+        return kel::pdv::interpreta(texto.substr(0, f));
+    }
+
+    // The journal's events ("# ...") of the simulated library, every process of the test.
+    std::vector<std::string> eventos(const std::string& prefixo) {
+        std::vector<std::string> v;
+        std::istringstream in(le(dir / "diario.log"));
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind(prefixo, 0) == 0) v.push_back(l);
+        return v;
+    }
+    int conta(const std::string& prefixo, const std::string& nsu) {
+        int n = 0;
+        for (const auto& e : eventos(prefixo)) {
+            // "nsu=X " in the transaction events, ";X;" in the undone-after-a-crash lines
+            if (e.find("nsu=" + nsu + " ") != std::string::npos || e.find(";" + nsu + ";") != std::string::npos) ++n;
+        }
+        return n;
+    }
+    // The rows of control.dbf, read by python3-dbf.
+    std::vector<Linha> control() {
+        if (!existe(dir / "control.dbf")) return {};
+        const std::string script = dir / "le_control.py";
+        kel::teste::escreve(script,
+                            "import dbf\n"
+                            "t = dbf.Table('" + (dir / "control.dbf") + "', codepage='cp1252')\n"
+                            "t.open()\n"
+                            "for r in t:\n"
+                            "    if dbf.is_deleted(r): continue\n"
+                            "    print('|'.join([r.controle.strip(), r.status, '%.2f' % r.valor, str(r.nsu),\n"
+                            "                    r.codaut.strip(), r.tipocartao, str(r.parcelas), str(r.data), r.hora]))\n"
+                            "t.close()\n");
+        std::string saida;
+        EXPECT_EQ(executa("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + script + " 2>&1", saida), 0) << saida;
+        std::vector<Linha> v;
+        std::istringstream in(saida);
+        for (std::string l; std::getline(in, l);) {
+            std::vector<std::string> c;
+            std::size_t a = 0;
+            for (std::size_t b; (b = l.find('|', a)) != std::string::npos; a = b + 1) c.push_back(l.substr(a, b - a));
+            c.push_back(l.substr(a));
+            if (c.size() == 9) v.push_back({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
+        }
+        return v;
+    }
+    std::string status() {
+        std::string s;
+        for (const auto& l : control()) s += l.status;
+        return s;
+    }
+    // The back-end and the table agree: every payment approved once and finished once on
+    // the back-end; a confirmed one has exactly one row, confirmed; an undone one has no row
+    // or one undone; no row is left pending.
+    void concordam(const std::vector<std::string>& nsus) {
+        std::multimap<std::string, std::string> linhasPorNsu;
+        const std::vector<Linha> linhas = control();
+        for (const auto& l : linhas) {
+            linhasPorNsu.emplace(l.nsu, l.status);
+            EXPECT_NE(l.status, "P") << "row " << l.controle << " left pending";
+        }
+        for (const auto& nsu : nsus) {
+            SCOPED_TRACE("nsu " + nsu);
+            EXPECT_EQ(conta("# APROVADA", nsu), 1);
+            const int confirmada = conta("# CONFIRMADA", nsu);
+            const int desfeita = conta("# DESFEITA", nsu);  // also "# DESFEITA anterior"
+            EXPECT_EQ(confirmada + desfeita, 1) << "finished once on the back-end";
+            const auto [primeira, fim] = linhasPorNsu.equal_range(nsu);
+            const auto n = std::distance(primeira, fim);
+            if (confirmada) {
+                ASSERT_EQ(n, 1) << "a confirmed payment has exactly one row";
+                EXPECT_EQ(primeira->second, " ");
+            } else {
+                ASSERT_LE(n, 1);
+                if (n == 1) {
+                    EXPECT_EQ(primeira->second, "D") << "undone on the back-end, not in control";
+                }
+            }
+        }
+    }
+    std::string req() const { return dir / "REQ"; }
+    std::string resp() const { return dir / "RESP"; }
+
+    kel::teste::TempDir dir;
+    std::string exe, saidaPos;
+    int codigoPos = -1;
+    std::vector<pid_t> processos;
+};
+
+}  // namespace
