@@ -53,7 +53,7 @@ void VARARIZIZAVIVIVOR_CARREGAVENDASDBF(const Data& dData, Lista& aLinhas, bool 
     if (t) {
         // the day's walk leaves the table where its other users had it
         const auto volta = t->posicao();
-        if (t->setOrdem("control1") && (t->busca(dData, false, true)) {
+        if (t->setOrdem("control1") && t->busca(dData, false, true)) {
             while (!t->bof() && !t->eof() && t->data("DATA") == dData) {
                 if (lTodas || !Trim(t->texto("IDSHIPAY")).empty()) aLinhas.emplace_back(LINHAVENDA(*t));
                 t->pula(-1);
