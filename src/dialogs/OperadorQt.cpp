@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "src/dialogs/ConsultaVendasQt.h"
 #include "src/dialogs/Dialogos.h"
 
 namespace kel {
@@ -57,6 +58,11 @@ public:
     }
 };
 
+class BrowseVendasQt : public BrowseVendas {
+public:
+    ConsultaVendas consulta(bool lTodas) override { return dialogos::qt::consultaVendas(lTodas); }
+};
+
 }  // namespace
 
 void instalaOperadorQt() {
@@ -66,6 +72,7 @@ void instalaOperadorQt() {
     instalaTelaFluxo(dialogos::qt::abreTelaFluxo);
     instalaDialogosSitef(std::make_shared<DialogosSitefQt>());
     instalaTelaSitef(dialogos::qt::abreTelaSitef);
+    instalaBrowseVendas(std::make_shared<BrowseVendasQt>());
 }
 
 Restaura trocaOperadorQt() {
@@ -76,6 +83,7 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaTelaFluxo(dialogos::qt::abreTelaFluxo));
     antes->push_back(trocaDialogosSitef(std::make_shared<DialogosSitefQt>()));
     antes->push_back(trocaTelaSitef(dialogos::qt::abreTelaSitef));
+    antes->push_back(trocaBrowseVendas(std::make_shared<BrowseVendasQt>()));
     return Restaura([antes] {
         while (!antes->empty()) antes->pop_back();
     });

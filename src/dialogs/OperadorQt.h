@@ -1,6 +1,7 @@
 // The Qt implementations of the operator's plain interfaces (src/dialogs/Dialogos.h,
 // src/dialogs/DialogosScope.h, src/dialogs/DialogosPagamento.h, src/dialogs/TelaFluxo.h,
-// src/dialogs/DialogosSitef.h, src/dialogs/TelaSitef.h) and the one call that installs them,
+// src/dialogs/DialogosSitef.h, src/dialogs/TelaSitef.h, the sales browse of
+// src/dialogs/VendasDia.h) and the one call that installs them,
 // made by the program's wiring (src/app/Ligacoes.cpp) and by tests of the Qt screens.
 // Thread: GUI thread only, with a kel::gui::Aplicacao alive. Failure: as the plain interfaces
 // say; leaving a dialog is an answer.
