@@ -29,7 +29,6 @@ void VARARIZIZAVIVIVOR_DEFINEBROWSECONSULTAVENDAS(Grade*& oBrw, int nId, Dialogo
     oBrw = dlg.grade(nId);
     if (!oBrw) return;
     CONFIGURAXBROWSEDEARRAY(oBrw);
-    oBrw->setArray(aLinhas);
     using A = Alinhamento;
     auto coluna = [oBrw](int n, const char* cab, int w, A al, const char* picture = "") {
         Grade::Coluna& col = oBrw->adicionaColuna(n, cab, w, al);
@@ -44,6 +43,7 @@ void VARARIZIZAVIVIVOR_DEFINEBROWSECONSULTAVENDAS(Grade*& oBrw, int nId, Dialogo
     coluna(venda_linha::TipoCartao, "Tipo de Cartão", 80, A::Centro);
     coluna(venda_linha::Rede, "Rede", 75, A::Esquerda);
     coluna(venda_linha::Status, "Status", 80, A::Esquerda);
+    oBrw->setArray(aLinhas);  // after the columns: the header sizes itself on them
     if (c) {
         const ControlesIdCompra controles = *c;
         Grade* g = oBrw;

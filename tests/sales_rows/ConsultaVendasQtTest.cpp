@@ -2,6 +2,7 @@
 // the purchase-id line, its ways out, and the date it hands back (the rows' date, not the
 // one the spinner shows). A picture of it is saved under the build folder.
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QDir>
 #include <QImage>
 #include <cstdlib>
@@ -82,6 +83,11 @@ TEST_F(ConsultaQt, ColunasDaGradeECapturaDaTela) {
         EXPECT_TRUE(controle(w, 4003)->isVisible());
         EXPECT_EQ(texto(w, 4002), "ID da Compra SHIPAY:");
         EXPECT_EQ(texto(w, 4003), "pedido-42");
+        EXPECT_TRUE(g->horizontalHeader()->isVisible());
+        // the header sits above the rows, not hidden behind them
+        EXPECT_GT(g->horizontalHeader()->height(), 0);
+        EXPECT_GE(g->horizontalHeader()->y(), 0);
+        EXPECT_GE(g->viewport()->y(), g->horizontalHeader()->y() + g->horizontalHeader()->height());
         EXPECT_TRUE(w->grab().save(pastaCapturas() + "/consulta_vendas.png", "PNG"));
         // a card sale hides it
         g->setLinhaAtual(2);
