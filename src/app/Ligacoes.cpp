@@ -11,6 +11,7 @@
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/dialogs/Bandeiras.h"
 #include "src/dialogs/Dialogos.h"
+#include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/OperadorQt.h"
 #include "src/dialogs/Produtos.h"
 #include "src/pdv/ConfirmacaoPdv.h"
@@ -123,6 +124,7 @@ void LIGASUBSISTEMAS() {
         return v;
     };
     ganchosFluxoScope().selecionaProdutos = SELECIONAPRODUTOS;
+    ganchosFluxoScope().selecionaViaReimpressao = SCOPE_SELECIONAVIAREIMPRESSAO;
 }
 
 }  // namespace kel

@@ -58,6 +58,12 @@ public:
     }
 };
 
+class DialogosReimpressaoQt : public DialogosReimpressao {
+public:
+    int ultimaOuSelecionada() override { return dialogos::qt::ultimaOuSelecionada(); }
+    int via() override { return dialogos::qt::viaReimpressao(); }
+};
+
 class BrowseVendasQt : public BrowseVendas {
 public:
     ConsultaVendas consulta(bool lTodas) override { return dialogos::qt::consultaVendas(lTodas); }
@@ -73,6 +79,7 @@ void instalaOperadorQt() {
     instalaDialogosSitef(std::make_shared<DialogosSitefQt>());
     instalaTelaSitef(dialogos::qt::abreTelaSitef);
     instalaBrowseVendas(std::make_shared<BrowseVendasQt>());
+    instalaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>());
 }
 
 Restaura trocaOperadorQt() {
@@ -84,6 +91,7 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaDialogosSitef(std::make_shared<DialogosSitefQt>()));
     antes->push_back(trocaTelaSitef(dialogos::qt::abreTelaSitef));
     antes->push_back(trocaBrowseVendas(std::make_shared<BrowseVendasQt>()));
+    antes->push_back(trocaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>()));
     return Restaura([antes] {
         while (!antes->empty()) antes->pop_back();
     });

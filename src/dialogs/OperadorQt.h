@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/dialogs/DialogosPagamento.h"
+#include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/DialogosScope.h"
 #include "src/dialogs/DialogosSitef.h"
 #include "src/dialogs/TelaFluxo.h"
@@ -58,6 +59,11 @@ std::unique_ptr<TelaFluxo> abreTelaFluxo(const AberturaTelaFluxo& a);
 EscolhaMenuSitef menuSitef(const std::string& cTitulo, const std::vector<OpcaoMenuSitef>& aOpcoes);
 void avisoMultilinhaSitef(const std::vector<std::string>& aLinhas, const std::string& cTitulo, long nCor);
 std::unique_ptr<TelaSitef> abreTelaSitef(const AberturaTelaSitef& a);
+
+// Behind src/dialogs/DialogosReimpressao.h: "SELECIONAREIMPRESSAOULTIMOCUPOM" and
+// "SELECIONAVIAREIMPRESSAO".
+int ultimaOuSelecionada();
+int viaReimpressao();
 
 }  // namespace dialogos::qt
 
