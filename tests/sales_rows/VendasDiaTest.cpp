@@ -99,3 +99,53 @@ TEST_F(Linhas, SemTabelaAbertaEDiaSemVendas) {
 
 }  // namespace
 }  // namespace kel::teste
+
+namespace kel::teste {
+namespace {
+
+struct ConsultaFixa : BrowseVendas {
+    ConsultaVendas c;
+    ConsultaVendas consulta(bool) override { return c; }
+};
+
+// What the picked sale hands on: trimmed texts, the date of the rows loaded as DDMMYYYY,
+// the value with a point; manual keeps network and payment id; leaving touches nothing.
+TEST(VendaEscolhida, DadosDaLinhaEscolhida) {
+    auto fixa = std::make_shared<ConsultaFixa>();
+    Restaura volta = trocaBrowseVendas(fixa);
+    LinhaVenda l = LINHAPADRAOVENDAS();
+    l[venda_linha::Controle - 1] = Valor(PadR("000102", 20));
+    l[venda_linha::Valor - 1] = Valor(1234.5, 2);
+    l[venda_linha::Rede - 1] = Valor("REDECARD");
+    l[venda_linha::NsuHost - 1] = Valor(PadR("777002", 15));
+    l[venda_linha::IdCompra - 1] = Valor("");
+    fixa->c = {1, l, Data{2024, 3, 5}};
+    VendaEscolhida v;
+    ASSERT_TRUE(REIMPRESSAO_BROWSESELECAOTRANSACAO(v));
+    EXPECT_EQ(v.cControle, "000102");
+    EXPECT_EQ(v.cNsuHost, "777002");
+    EXPECT_EQ(v.cData, "05032024");
+    EXPECT_EQ(v.cValor, "1234.50");
+    EXPECT_EQ(v.cRede, "REDECARD");
+    EXPECT_EQ(v.cIdPagamento, "");
+
+    fixa->c = {7, {}, Data{2024, 3, 5}};
+    v.cRede = "SHIPAY";
+    v.cIdPagamento = "pedido-1";
+    ASSERT_TRUE(REIMPRESSAO_BROWSESELECAOTRANSACAO(v));
+    EXPECT_EQ(v.cControle + v.cNsuHost + v.cData + v.cValor, "");
+    EXPECT_EQ(v.cRede, "SHIPAY");
+    EXPECT_EQ(v.cIdPagamento, "pedido-1");
+
+    fixa->c = {2, l, Data{2024, 3, 5}};
+    v.cControle = "kept";
+    EXPECT_FALSE(REIMPRESSAO_BROWSESELECAOTRANSACAO(v));
+    EXPECT_EQ(v.cControle, "kept");
+
+    // without an operator the browse is left
+    volta = trocaBrowseVendas(nullptr);
+    EXPECT_FALSE(REIMPRESSAO_BROWSESELECAOTRANSACAO(v));
+}
+
+}  // namespace
+}  // namespace kel::teste
