@@ -11,6 +11,7 @@
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/dialogs/Bandeiras.h"
 #include "src/dialogs/Dialogos.h"
+#include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/OperadorQt.h"
 #include "src/dialogs/Produtos.h"
 #include "src/pdv/Administrativo.h"
@@ -158,6 +159,7 @@ void LIGASUBSISTEMAS() {
         return v;
     };
     ganchosFluxoScope().selecionaProdutos = SELECIONAPRODUTOS;
+    ganchosFluxoScope().selecionaViaReimpressao = SCOPE_SELECIONAVIAREIMPRESSAO;
 
     // Shipay: the login at start-up, the sale, and the QR picture on the PIN pad through Scope.
     ganchosSupervisor().efetuaAutenticacaoShipay = shipay::EFETUAAUTENTICACAOSHIPAY;

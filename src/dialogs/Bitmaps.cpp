@@ -166,6 +166,18 @@ QPixmap marca(bool lMarcado) {
     return p;
 }
 
+// Two sheets, one over the other.
+QPixmap copia() {
+    QPixmap p = tela(24, 24);
+    QPainter g(&p);
+    g.setPen(QPen(QColor(60, 60, 60), 1));
+    g.setBrush(QColor(230, 230, 230));
+    g.drawRect(3, 2, 12, 15);
+    g.setBrush(Qt::white);
+    g.drawRect(8, 7, 12, 15);
+    return p;
+}
+
 QPixmap logoPadrao() {
     QPixmap p(470, 76);
     QPainter g(&p);
@@ -184,6 +196,7 @@ std::map<std::string, std::function<QPixmap()>>& desenhos() {
         {"TOUCH", touch},
         {"M_EXIT", saida},
         {"OK", ok},
+        {"COPY", copia},
         {"CANCEL", cancela},
         {"IMAGEMPADRAO", logoPadrao},
         {"UP", [] { return setaVertical(true); }},

@@ -321,9 +321,17 @@ void Grade::setAlturaLinha(int nPixels) {
     if (rodape_) posicionaRodape();
 }
 
+void Grade::updateGeometries() {
+    QTableView::updateGeometries();
+    posicionaRodape();  // the view's own layout clears the footer's room
+}
+
 void Grade::posicionaRodape() {
     const int h = rodape_ ? (alturaLinha_ > 0 ? alturaLinha_ : fontMetrics().height() + 8) : 0;
-    setViewportMargins(0, 0, 0, h);
+    // the header's place at the top stays as the table view set it
+    QMargins m = viewportMargins();
+    m.setBottom(h);
+    setViewportMargins(m);
     if (rodape_) {
         const QRect v = viewport()->geometry();
         rodape_->setGeometry(v.x(), v.bottom() + 1, v.width(), h);

@@ -87,6 +87,7 @@ protected:
     void keyboardSearch(const QString&) override {}
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void updateGeometries() override;
     void changeEvent(QEvent* e) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 

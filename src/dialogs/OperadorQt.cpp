@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "src/dialogs/ConsultaVendasQt.h"
 #include "src/dialogs/Dialogos.h"
 
 namespace kel {
@@ -60,6 +61,17 @@ public:
     }
 };
 
+class DialogosReimpressaoQt : public DialogosReimpressao {
+public:
+    int ultimaOuSelecionada() override { return dialogos::qt::ultimaOuSelecionada(); }
+    int via() override { return dialogos::qt::viaReimpressao(); }
+};
+
+class BrowseVendasQt : public BrowseVendas {
+public:
+    ConsultaVendas consulta(bool lTodas) override { return dialogos::qt::consultaVendas(lTodas); }
+};
+
 }  // namespace
 
 void instalaOperadorQt() {
@@ -70,6 +82,8 @@ void instalaOperadorQt() {
     instalaDialogosSitef(std::make_shared<DialogosSitefQt>());
     instalaTelaSitef(dialogos::qt::abreTelaSitef);
     instalaTelaCarteira(dialogos::qt::abreTelaCarteira);
+    instalaBrowseVendas(std::make_shared<BrowseVendasQt>());
+    instalaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>());
 }
 
 Restaura trocaOperadorQt() {
@@ -81,6 +95,8 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaDialogosSitef(std::make_shared<DialogosSitefQt>()));
     antes->push_back(trocaTelaSitef(dialogos::qt::abreTelaSitef));
     antes->push_back(trocaTelaCarteira(dialogos::qt::abreTelaCarteira));
+    antes->push_back(trocaBrowseVendas(std::make_shared<BrowseVendasQt>()));
+    antes->push_back(trocaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>()));
     return Restaura([antes] {
         while (!antes->empty()) antes->pop_back();
     });

@@ -1,8 +1,8 @@
 // The Qt implementations of the operator's plain interfaces (src/dialogs/Dialogos.h,
 // src/dialogs/DialogosScope.h, src/dialogs/DialogosPagamento.h, src/dialogs/TelaFluxo.h,
-// src/dialogs/DialogosSitef.h, src/dialogs/TelaSitef.h, src/dialogs/TelaCarteira.h) and the
-// one call that installs them, made by the program's wiring (src/app/Ligacoes.cpp) and by
-// tests of the Qt screens.
+// src/dialogs/DialogosSitef.h, src/dialogs/TelaSitef.h, src/dialogs/TelaCarteira.h, the sales
+// browse of src/dialogs/VendasDia.h) and the one call that installs them, made by the
+// program's wiring (src/app/Ligacoes.cpp) and by tests of the Qt screens.
 // Thread: GUI thread only, with a kel::gui::Aplicacao alive. Failure: as the plain interfaces
 // say; leaving a dialog is an answer.
 #pragma once
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/dialogs/DialogosPagamento.h"
+#include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/DialogosScope.h"
 #include "src/dialogs/DialogosSitef.h"
 #include "src/dialogs/TelaCarteira.h"
@@ -64,6 +65,11 @@ std::unique_ptr<TelaSitef> abreTelaSitef(const AberturaTelaSitef& a);
 
 // The wallet payment screen from "TELAFLUXOSHIPAY".
 std::unique_ptr<TelaCarteira> abreTelaCarteira(const AberturaTelaCarteira& a);
+
+// Behind src/dialogs/DialogosReimpressao.h: "SELECIONAREIMPRESSAOULTIMOCUPOM" and
+// "SELECIONAVIAREIMPRESSAO".
+int ultimaOuSelecionada();
+int viaReimpressao();
 
 }  // namespace dialogos::qt
 
