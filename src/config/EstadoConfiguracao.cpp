@@ -158,6 +158,8 @@ EstadoConfiguracao carregaEstadoConfiguracao() {
         }
     }
 
+    e.pdvs = {e.texto("ComboPDV")};
+
     // The control folder lives in the back-end's own file; reading it writes the default.
     const bool sitef = e.codigoBackEnd == kBackEndSitef;
     const win::TIni ini(sitef ? ARQUIVOCLISITEFINI() : ARQUIVOSCOPEINI(), true);

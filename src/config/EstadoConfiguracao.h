@@ -61,6 +61,7 @@ struct EstadoConfiguracao {
     std::string softDescriptor = std::string(40, ' ');
     DadosShipay shipay;
     bool localizado = false;      // a client lookup succeeded
+    std::vector<std::string> pdvs;  // the PDV combo's items (the stored PDV until a lookup)
 
     const Valor& valor(const std::string& nome) const;  // Nulo when the control is missing
     std::string texto(const std::string& nome) const;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/common/Relogio.h"
+#include "src/common/Util.h"
 #include "support/AlertasGravados.h"
 #include "support/PastaPrograma.h"
 

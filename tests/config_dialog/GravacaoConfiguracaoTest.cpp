@@ -2,6 +2,9 @@
 // Shipay, the back-end's ini), the change log with its secrets masked, and what follows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,7 +128,7 @@ TEST_F(Gravar, GravaNaOrdemFechaEReexecutaOSupervisor) {
     EXPECT_EQ(win::ini::chaves(loja, "CNXSRV"),
               (std::vector<std::string>{"CNPJ", "Fantasia", "RazaoSocial", "Empresa", "Filial", "Servidor",
                                         "PortaServidor", "PDV", "PinPad", "ValidaOpenVPN", "UsaConnectyPay",
-                                        "NumeroSeriePOS", "StatusTef"}));
+                                        "NumeroSeriePOS", "StatusTef", "TefConf"}));
     EXPECT_EQ(win::ini::chaves(loja, "SHIPAY"),
               (std::vector<std::string>{"Habilitado", "AccessKey", "SecretKey", "ClientID"}));
 
@@ -152,13 +155,15 @@ TEST_F(Gravar, GravaNaOrdemFechaEReexecutaOSupervisor) {
 TEST_F(Gravar, BandeirasEProdutosGravadosSoComASuaCaixaLigada) {
     EstadoConfiguracao e = localizado();
     ASSERT_GT(e.bandeiras.size(), 10u);
-    e.bandeiras[0].lista()[0] = Valor("*");  // 001
+    e.bandeiras[1].lista()[0] = Valor("*");
     e.bandeiras[9].lista()[0] = Valor("*");
-    const std::string decima = PadL(std::to_string(static_cast<int>(e.bandeiras[9].lista()[1].numero())), 3, '0');
+    auto codigo = [&](int i) {
+        return PadL(std::to_string(static_cast<int>(e.bandeiras[i].lista()[1].numero())), 3, '0');
+    };
     e.controles.set("CheckBoxUtilizaValeCard", true);
     e.produtos.set("ValeCard", Lista{Valor(Lista{"*", 3, "A"}), Valor(Lista{" ", 5, "B"}), Valor(Lista{"*", 12, "C"})});
     ASSERT_EQ(grava(e), Gravacao::Gravada);
-    EXPECT_EQ(config::ler("PRN", "Bandeiras"), "001" + decima);
+    EXPECT_EQ(config::ler("PRN", "Bandeiras"), codigo(1) + codigo(9));
     EXPECT_EQ(config::ler("PRODLIST", "ValeCard"), "0312");
 
     e.controles.set("CheckBoxPagamentoConta", false);
