@@ -236,7 +236,7 @@ private:
                 for (const auto& i : itens) cb->addItem(dialogos::linhasQt(i));
                 cb->setCurrentIndex(cb->findText(dialogos::linhasQt(Trim(v.texto()))));
             } else if (auto* en = qobject_cast<QLineEdit*>(w)) {
-                en->setText(dialogos::linhasQt(v.isNumero() ? config::formaNumeroCurto(v.numero()) : v.texto()));
+                en->setText(dialogos::linhasQt(v.isNumero() ? config::formaNumeroCurto(v.numero()) : RTrim(v.texto())));
             } else if (auto* t = dynamic_cast<dialogos::Texto*>(w)) {
                 if (nome == "StatusTEF") t->setTexto(v.logico() ? "HABILITADO" : "DESABILITADO");
                 else t->setTexto(Trim(v.texto()));
@@ -291,8 +291,22 @@ private:
         void fecha() override { j->dlg_.accept(); }
     };
 
+    // The first field whose check fails keeps the dialog on it; nothing is saved.
+    bool camposValidos() {
+        for (int aba = 0; aba < static_cast<int>(abas().size()); ++aba)
+            for (const Linha& l : abas()[aba].linhas) {
+                QWidget* w = *l.nome ? controles_[l.nome] : nullptr;
+                if (!w || !w->isEnabled() || campoValido(e_, l.nome, e_.valor(l.nome))) continue;
+                dlg_.pasta(600)->setPaginaAtual(aba + 1);
+                w->setFocus();
+                return false;
+            }
+        return true;
+    }
+
     void grava() {
         le();
+        if (!camposValidos()) return;
         Tela t(this);
         BOTAOGRAVAR(e_, t, reexecuta_);
     }

@@ -132,6 +132,21 @@ TEST_F(DialogoConfiguracao, SemClienteOkRecusaESairNaoGrava) {
     EXPECT_EQ(config::ler("PRN", "GerarLog", "nada"), "nada");
 }
 
+TEST_F(DialogoConfiguracao, CampoInvalidoSegueEmFocoENadaGrava) {
+    config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
+    abre([&](QDialog* d) {
+        auto* timeout = controle<QLineEdit>(pagina(d, 2), 4003);
+        timeout->setText("200");
+        clica(d, 6001);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->findChild<dialogos::Pasta*>(QStringLiteral("600"))->paginaAtual(), 2);
+        EXPECT_EQ(d->focusWidget(), timeout);
+        clica(d, 6002);
+    });
+    EXPECT_EQ(supervisor, 0);
+    EXPECT_EQ(config::ler("PRN", "TimeWaitTimeOutAdm", "nada"), "nada");
+}
+
 TEST_F(DialogoConfiguracao, LocalizaNaAberturaEGravaOQueFoiMudado) {
     config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
     config::grava("CNXSRV", "PDV", "\"012\"");
