@@ -206,6 +206,22 @@ public:
         });
         if (auto* tc = controles_["CheckBoxUtilizaTicketCar"]) tc->hide();
         if (auto* senha = campo("SenhaFuncaoEstorno")) senha->setEchoMode(QLineEdit::Password);
+        // Switching the OpenVPN check off takes the service password.
+        if (auto* vpn = qobject_cast<QCheckBox*>(controles_["CheckOpenVPN"]))
+            QObject::connect(vpn, &QCheckBox::toggled, vpn, [vpn](bool ligado) {
+                if (ligado) return;
+                if (!senhaDeInstalacaoValida("Desativar valida\xE7\xE3o OpenVPN", kAjusteSenhaDesativarOpenVPN))
+                    vpn->setChecked(true);
+            });
+        // A change of PDV fetches its Shipay data.
+        if (auto* pdv = qobject_cast<QComboBox*>(controles_["ComboPDV"]))
+            QObject::connect(pdv, &QComboBox::activated, pdv, [this, pdv](int) {
+                e_.controles.set("ComboPDV", dialogos::linhasCp(pdv->currentText()));
+                OBTEMCLIENTIDPDV(e_);
+            });
+        // The lookup fills the shop's identity; nobody types it.
+        for (const char* n : {"Fantasia", "RazaoSocial", "Empresa", "Filial"})
+            if (auto* c = campo(n)) c->setReadOnly(true);
         // Once shown: the lookup with the stored CNPJ.
         dlg_.aoMostrar = [this] {
             if (mostrado_) return;

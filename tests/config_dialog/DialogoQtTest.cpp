@@ -132,6 +132,21 @@ TEST_F(DialogoConfiguracao, SemClienteOkRecusaESairNaoGrava) {
     EXPECT_EQ(config::ler("PRN", "GerarLog", "nada"), "nada");
 }
 
+TEST_F(DialogoConfiguracao, DesligarOpenVpnPedeASenhaDeServico) {
+    instalacao::define("SenhaDesativarOpenVPN", "SERVICO9");
+    gui::Roteiro r;
+    r.espera(gui::dialogo("Zurivudovud EDO -- CONFIGURADOR ", [](QWidget* d) {
+        auto* vpn = controle<QCheckBox>(pagina(static_cast<QDialog*>(d), 1), 4012);
+        ASSERT_TRUE(vpn->isChecked());
+        vpn->setChecked(false);  // returns once the prompt has closed
+        EXPECT_TRUE(vpn->isChecked());
+        clica(d, 6002);
+    }));
+    r.espera(gui::dialogo("Desativar valida\xE7\xE3o OpenVPN", [](QWidget* w) { clica(w, 6002); }));  // cancelled
+    abre({});
+    confere(r);
+}
+
 TEST_F(DialogoConfiguracao, CampoInvalidoSegueEmFocoENadaGrava) {
     config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
     abre([&](QDialog* d) {
