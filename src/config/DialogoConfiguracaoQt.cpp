@@ -263,7 +263,7 @@ private:
         if (auto* b = dlg_.pasta(600)->pagina(3)->botao(4028))
             b->setTexto(e_.marcado("StatusTEF") ? "Desabilitar" : "Habilitar");
         const bool scope = backEndMostraCamposScope(e_.codigoBackEnd);
-        for (const char* n : {"Filial", "Porta", "CheckOpenVPN", "GetCodigoRelatorioWeb"})
+        for (const char* n : {"Filial", "Porta", "CheckOpenVPN", "CheckBoxManterPinPadAberto", "GetCodigoRelatorioWeb"})
             if (controles_[n]) controles_[n]->setVisible(scope);
         if (controles_["NumeroSeriePOS"]) controles_["NumeroSeriePOS"]->setVisible(backEndConnectyPay(e_.codigoBackEnd));
     }
