@@ -208,8 +208,8 @@ public:
         if (auto* senha = campo("SenhaFuncaoEstorno")) senha->setEchoMode(QLineEdit::Password);
         // Switching the OpenVPN check off takes the service password.
         if (auto* vpn = qobject_cast<QCheckBox*>(controles_["CheckOpenVPN"]))
-            QObject::connect(vpn, &QCheckBox::toggled, vpn, [vpn](bool ligado) {
-                if (ligado) return;
+            QObject::connect(vpn, &QCheckBox::toggled, vpn, [this, vpn](bool ligado) {
+                if (ligado || mostrando_) return;
                 if (!senhaDeInstalacaoValida("Desativar valida\xE7\xE3o OpenVPN", kAjusteSenhaDesativarOpenVPN))
                     vpn->setChecked(true);
             });
@@ -219,6 +219,16 @@ public:
                 e_.controles.set("ComboPDV", dialogos::linhasCp(pdv->currentText()));
                 OBTEMCLIENTIDPDV(e_);
             });
+        // Check boxes that reset other values.
+        for (const char* n : {"CheckBoxPagamentoConta", "CheckBoxUtilizaValeCard", "CheckBoxCarteirasDigitais",
+                              "CheckBoxTaxasMenorCusto", "CheckBoxEnviarMensagemPinPad"})
+            if (auto* c = qobject_cast<QCheckBox*>(controles_[n]))
+                QObject::connect(c, &QCheckBox::toggled, c, [this, nome = std::string(n)](bool) {
+                    if (mostrando_) return;
+                    le();
+                    aoMudarControle(e_, nome);
+                    mostra();
+                });
         // The lookup fills the shop's identity; nobody types it.
         for (const char* n : {"Fantasia", "RazaoSocial", "Empresa", "Filial"})
             if (auto* c = campo(n)) c->setReadOnly(true);
@@ -239,6 +249,8 @@ private:
 
     // The state into the controls.
     void mostra() {
+        // Boxes set here are not the technician's changes: their handlers stay quiet.
+        mostrando_ = true;
         for (auto& [nome, w] : controles_) {
             const Valor& v = e_.valor(nome);
             if (auto* c = qobject_cast<QCheckBox*>(w)) {
@@ -266,6 +278,7 @@ private:
         for (const char* n : {"Filial", "Porta", "CheckOpenVPN", "CheckBoxManterPinPadAberto", "GetCodigoRelatorioWeb"})
             if (controles_[n]) controles_[n]->setVisible(scope);
         if (controles_["NumeroSeriePOS"]) controles_["NumeroSeriePOS"]->setVisible(backEndConnectyPay(e_.codigoBackEnd));
+        mostrando_ = false;
     }
 
     // The controls into the state; texts keep the width they were shown with.
@@ -332,6 +345,7 @@ private:
     dialogos::Dialogo dlg_;
     std::map<std::string, QWidget*> controles_;
     bool mostrado_ = false;
+    bool mostrando_ = false;
 };
 
 }  // namespace

@@ -176,6 +176,24 @@ EstadoConfiguracao carregaEstadoConfiguracao() {
     return e;
 }
 
+void aoMudarControle(EstadoConfiguracao& e, const std::string& nome) {
+    const bool ligado = e.marcado(nome);
+    if (nome == "CheckBoxPagamentoConta") {
+        e.bandeiras = ligado ? LISTABANDEIRAS() : Lista{};
+    } else if (nome == "CheckBoxUtilizaValeCard") {
+        e.produtos.set("ValeCard", ligado ? LISTAPRODUTOSVALECARD() : Lista{});
+    } else if (nome == "CheckBoxCarteirasDigitais" && !ligado) {
+        e.controles.set("ScopeConnectorIP", std::string(15, ' '));
+        e.controles.set("ScopeConnectorPorta", std::string(5, ' '));
+    } else if (nome == "CheckBoxTaxasMenorCusto" && !ligado) {
+        e.controles.set("ComboTipoPix", std::string());
+        e.controles.set("TaxaDebito", Valor(0.0, e.valor("TaxaDebito").decimais()));
+        e.controles.set("TaxaPix", Valor(0.0, e.valor("TaxaPix").decimais()));
+    } else if (nome == "CheckBoxEnviarMensagemPinPad" && !ligado) {
+        e.controles.set("IntervaloEnvioMensagemPinPad", Valor(0.0, 0));
+    }
+}
+
 bool campoValido(const EstadoConfiguracao& estado, const std::string& nome, const Valor& valor) {
     const double n = valor.numero();
     if (nome == "TempoTimeOut") return n >= 15 && n <= 180;

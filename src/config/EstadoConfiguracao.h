@@ -79,6 +79,12 @@ EstadoConfiguracao carregaEstadoConfiguracao();
 // `digitos` characters at a time from `codigos`, it holds; unknown codes are skipped.
 Lista marcaCodigos(Lista tabela, const std::string& codigos, int digitos);
 
+// What a check box's change does to the other values, once the box shows its new state:
+// bill payment and ValeCard reload their lists (full and unmarked when on, empty when off);
+// wallets off clear the connector's address and port; lowest cost off clears the PIX kind
+// and both rates; PIN-pad messages off set the interval to 0. Other controls: nothing.
+void aoMudarControle(EstadoConfiguracao& estado, const std::string& nome);
+
 // The check a field runs when it is left: true when `valor` may stay. Fields without a
 // check always pass. `estado` gives the switches a check depends on (lowest-cost rates,
 // PIN-pad message interval).

@@ -147,6 +147,22 @@ TEST_F(DialogoConfiguracao, DesligarOpenVpnPedeASenhaDeServico) {
     confere(r);
 }
 
+TEST_F(DialogoConfiguracao, LojaSitefNaAberturaEscondeOpenVpnSemPedirSenha) {
+    instalacao::define("SenhaDesativarOpenVPN", "SERVICO9");
+    servico.cliente(kCnpj, fakes::objetoJson({{"codigo", "77"}, {"fantasia", "Padaria"}, fakes::cru("status", "1")}));
+    config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
+    gui::Roteiro r;
+    r.espera(gui::dialogo("Zurivudovud EDO -- CONFIGURADOR ", [](QWidget* d) {
+        auto* vpn = controle<QCheckBox>(pagina(static_cast<QDialog*>(d), 1), 4012);
+        EXPECT_FALSE(vpn->isChecked());
+        EXPECT_FALSE(vpn->isVisible());
+        EXPECT_EQ(texto(pagina(static_cast<QDialog*>(d), 5), 4002), "Ativar log da comunica\xE7\xE3o com o SITEF");
+        clica(d, 6002);
+    }));
+    abre({});
+    confere(r);  // no password prompt on the way
+}
+
 TEST_F(DialogoConfiguracao, CampoInvalidoSegueEmFocoENadaGrava) {
     config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
     abre([&](QDialog* d) {

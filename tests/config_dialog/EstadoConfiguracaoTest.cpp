@@ -109,6 +109,55 @@ TEST_F(Estado, PagamentoDeContaDesligadoSemListaDeBandeiras) {
     EXPECT_TRUE(carregaEstadoConfiguracao().bandeiras.empty());
 }
 
+TEST_F(Estado, CaixasQueMudamOutrosValores) {
+    config::grava("PRN", "Bandeiras", "001");
+    config::grava("PRN", "UtilizaValeCard", "S");
+    config::grava("PRODLIST", "ValeCard", "03");
+    EstadoConfiguracao e = carregaEstadoConfiguracao();
+    auto marcados = [](const Lista& l) {
+        int n = 0;
+        for (const Valor& v : l) n += v.lista()[0].texto() == "*";
+        return n;
+    };
+    ASSERT_EQ(marcados(e.bandeiras), 1);
+    e.controles.set("CheckBoxPagamentoConta", false);
+    aoMudarControle(e, "CheckBoxPagamentoConta");
+    EXPECT_TRUE(e.bandeiras.empty());
+    e.controles.set("CheckBoxPagamentoConta", true);
+    aoMudarControle(e, "CheckBoxPagamentoConta");
+    EXPECT_EQ(e.bandeiras.size(), LISTABANDEIRAS().size());
+    EXPECT_EQ(marcados(e.bandeiras), 0);  // the full list again, nothing marked
+
+    ASSERT_EQ(marcados(e.produtos.get("ValeCard")), 1);
+    e.controles.set("CheckBoxUtilizaValeCard", false);
+    aoMudarControle(e, "CheckBoxUtilizaValeCard");
+    EXPECT_TRUE(e.produtos.get("ValeCard").empty());
+
+    e.controles.set("ScopeConnectorIP", "10.0.0.1");
+    e.controles.set("ScopeConnectorPorta", "8080");
+    e.controles.set("CheckBoxCarteirasDigitais", false);
+    aoMudarControle(e, "CheckBoxCarteirasDigitais");
+    EXPECT_EQ(e.texto("ScopeConnectorIP"), std::string(15, ' '));
+    EXPECT_EQ(e.texto("ScopeConnectorPorta"), std::string(5, ' '));
+
+    e.controles.set("ComboTipoPix", "Percentual");
+    e.controles.set("TaxaDebito", Valor(1.5, 2));
+    e.controles.set("TaxaPix", Valor(2.0, 2));
+    e.controles.set("CheckBoxTaxasMenorCusto", false);
+    aoMudarControle(e, "CheckBoxTaxasMenorCusto");
+    EXPECT_EQ(e.texto("ComboTipoPix"), "");
+    EXPECT_EQ(e.valor("TaxaDebito"), Valor(0.0, 2));
+    EXPECT_EQ(e.valor("TaxaPix"), Valor(0.0, 2));
+
+    e.controles.set("IntervaloEnvioMensagemPinPad", Valor(5.0, 0));
+    e.controles.set("CheckBoxEnviarMensagemPinPad", true);
+    aoMudarControle(e, "CheckBoxEnviarMensagemPinPad");
+    EXPECT_EQ(e.numero("IntervaloEnvioMensagemPinPad"), 5);  // on: kept
+    e.controles.set("CheckBoxEnviarMensagemPinPad", false);
+    aoMudarControle(e, "CheckBoxEnviarMensagemPinPad");
+    EXPECT_EQ(e.numero("IntervaloEnvioMensagemPinPad"), 0);
+}
+
 TEST_F(Estado, VerificacoesDosCampos) {
     EstadoConfiguracao e = carregaEstadoConfiguracao();
     const struct {
