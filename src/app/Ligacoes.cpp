@@ -7,7 +7,9 @@
 #include "src/app/ZurivudovudEdo.h"
 #include "src/central/BancoCentral.h"
 #include "src/common/UtilSistema.h"
+#include "src/config/ConfiguraTef.h"
 #include "src/config/ConfiguracaoAutomatica.h"
+#include "src/config/DialogoConfiguracaoQt.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/dialogs/Bandeiras.h"
 #include "src/dialogs/Dialogos.h"
@@ -86,6 +88,10 @@ void LIGASUBSISTEMAS() {
     ganchosSupervisor().desconectaBanco = DESCONECTABANCO;
     // A dropped gp_conf.ini is imported (then deleted) at each start.
     ganchosSupervisor().importaIniConfiguracaoAutomatica = IMPORTAINICONFIGURACAOAUTOMATICA;
+    // The tray's "&Configurar" and the status window's "Configurações": the configuration
+    // dialog, whose save reruns the supervisor even when connected.
+    instalaDialogoConfiguracaoQt([] { VALIDACONEXAODOCLIENTE(true); });
+    ganchosApp().configuraTef = CONFIGURATEF;
 
     // Scope back-end: start-up, its last open error, the PIN-pad idle message.
     ganchosSupervisor().inicializaComunicacaoScope = INICIALIZACOMUNICACAOSCOPE;

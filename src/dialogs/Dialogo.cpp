@@ -1,5 +1,8 @@
 #include "src/dialogs/Dialogo.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -54,6 +57,8 @@ void constroiControles(QWidget* pai, const ModeloDialogo& m) {
             case TipoControle::Grade: w = new Grade(pai); break;
             case TipoControle::Imagem: w = new Imagem(pai); break;
             case TipoControle::Pasta: w = new Pasta(pai); break;
+            case TipoControle::Marca: w = new QCheckBox(linhasQt(c.texto), pai); break;
+            case TipoControle::Combo: w = new QComboBox(pai); break;
         }
         w->setObjectName(QString::number(c.id));
         w->setProperty("kelId", c.id);

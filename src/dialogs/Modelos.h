@@ -8,7 +8,8 @@
 
 namespace kel::dialogos {
 
-enum class TipoControle { Texto, Grupo, Botao, Entrada, Grade, Imagem, Pasta };  // Pasta: a tab control
+// Pasta: a tab control; Marca: a check box (caption in `texto`); Combo: a drop-down list.
+enum class TipoControle { Texto, Grupo, Botao, Entrada, Grade, Imagem, Pasta, Marca, Combo };
 enum class Alinhamento { Esquerda, Centro, Direita };
 
 struct ControleModelo {

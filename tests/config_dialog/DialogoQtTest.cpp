@@ -1,0 +1,207 @@
+// The five-tab configuration dialog, offscreen, driven through its controls by id: every
+// control present (with pictures of the tabs under build/capturas/), the refusal without a
+// client, and a save after the opening lookup against the management service's stand-in.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <cstdlib>
+#include <optional>
+
+#include "../dialogs/Ambiente.h"
+#include "fakes/Gerenciador.h"
+#include "src/common/Configuracao.h"
+#include "src/common/Instalacao.h"
+#include "src/common/Parametros.h"
+#include "src/common/Paths.h"
+#include "src/common/Relogio.h"
+#include "src/config/DialogoConfiguracaoQt.h"
+#include "src/dialogs/Pasta.h"
+#include "support/AlertasGravados.h"
+#include "support/TempDir.h"
+
+namespace kel::teste {
+namespace {
+
+constexpr const char* kCnpj = "12.345.678/0001-95";
+
+QString pastaCapturas() {
+    const char* b = std::getenv("KEL_BINARY_DIR");
+    QDir d(QString::fromLocal8Bit(b ? b : "."));
+    d.mkpath(QStringLiteral("capturas"));
+    return d.filePath(QStringLiteral("capturas"));
+}
+
+class DialogoConfiguracao : public TesteDialogos {
+protected:
+    void SetUp() override {
+        TesteDialogos::SetUp();
+        caixas.emplace();  // after the Qt boxes the base installs
+        instalacao::limpa();
+        paths::setPrograma(dir.path());
+        anterior = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        config::reinicia();
+        RESETCAMINHOSDASPASTAS();
+        relogio::setAgora([] { return DataHora{Data{2024, 2, 4}, 10, 30, 0, 0}; });
+        servico.data("2024/02/04");
+        instalacao::define("GerenciadorUrl", servico.url());
+        instalacao::define("GerenciadorUrlAlternativa", servico.url());
+        instalacao::define("GerenciadorLogin", servico.opcoes().login);
+        instalacao::define("GerenciadorSenha", servico.opcoes().senha);
+        instalacao::define("GerenciadorChave", servico.opcoes().chave);
+        servico.cliente(kCnpj, fakes::objetoJson({{"codigo", "77"},
+                                                  {"fantasia", "Padaria"},
+                                                  {"razao_social", "Padaria Ltda"},
+                                                  {"empresa_scope", "1234"},
+                                                  {"filial_scope", "0001"},
+                                                  {"servidor_scope", "10.0.0.5"},
+                                                  {"porta_scope", "2046"},
+                                                  fakes::cru("status", "0")}));
+        servico.pdvs("77", R"([{"pdv":1},{"pdv":12}])");
+    }
+    void TearDown() override {
+        relogio::setAgora({});
+        instalacao::limpa();
+        config::reinicia();
+        std::filesystem::current_path(anterior);
+        caixas.reset();
+        TesteDialogos::TearDown();
+    }
+    static dialogos::Pagina* pagina(QDialog* d, int n) {
+        return d->findChild<dialogos::Pasta*>(QStringLiteral("600"))->pagina(n);
+    }
+    // Runs the dialog over the store's state; `faz` drives it once shown.
+    void abre(const std::function<void(QDialog*)>& faz) {
+        EstadoConfiguracao e = carregaEstadoConfiguracao();
+        mostraDialogoConfiguracao(e, [this] { ++supervisor; }, faz);
+    }
+
+    TempDir dir;
+    std::filesystem::path anterior;
+    fakes::Gerenciador servico;
+    std::optional<ComAlertas> caixas;
+    int supervisor = 0;
+};
+
+TEST_F(DialogoConfiguracao, CincoAbasComTodosOsControles) {
+    const std::vector<std::pair<int, std::vector<int>>> esperados = {
+        {1, {4001, 5000, 4002, 4003, 4004, 4005, 4006, 4007, 4012, 4014, 4008, 4009, 4010, 4011}},
+        {2, {4008, 3002, 3003, 3005, 3008, 3009, 3010, 3011, 4013, 4012, 4001, 4002, 4003, 4004, 4014, 4005, 4006, 4009,
+             4010}},
+        {3, {4030, 4028, 4022, 4023, 4003, 4002, 4006, 4004, 4005, 4008, 4011, 4012, 4016, 4014, 4031, 4042, 4032, 4033,
+             4036, 4009, 4020, 4025, 4038, 4040, 4015, 4017}},
+        {4, {3001, 3002, 3003, 3004, 4001, 4025, 4009, 4003, 4017}},
+        {5, {4001, 4002, 4010, 4003, 4025}},
+    };
+    abre([&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle().toStdString(), "Zurivudovud EDO -- CONFIGURADOR ");
+        auto* pasta = d->findChild<dialogos::Pasta*>(QStringLiteral("600"));
+        ASSERT_NE(pasta, nullptr);
+        const char* nomes[] = {"Conex\xC3\xA3o", "Aplicativo", "Transa\xC3\xA7\xC3\xB5\x65s", "Hardware", "Log"};
+        for (const auto& [n, ids] : esperados) {
+            EXPECT_EQ(pasta->tabText(n - 1).toStdString(), nomes[n - 1]);
+            for (int id : ids) EXPECT_NE(controle(pagina(d, n), id), nullptr) << "tab " << n << " id " << id;
+            pasta->setPaginaAtual(n);
+            const QString arq = pastaCapturas() + QString("/configuracao_aba%1.png").arg(n);
+            EXPECT_TRUE(d->grab().save(arq, "PNG") && !QImage(arq).isNull());
+        }
+        // The store's defaults are shown.
+        EXPECT_TRUE(controle<QCheckBox>(pagina(d, 5), 4001)->isChecked());
+        EXPECT_EQ(texto(pagina(d, 2), 4003), "120");
+        EXPECT_EQ(texto(pagina(d, 3), 4030), "HABILITADO");
+        EXPECT_FALSE(controle(pagina(d, 3), 4014)->isVisible());  // TicketCar hidden
+        clica(d, 6002);
+    });
+    EXPECT_EQ(supervisor, 0);
+    EXPECT_TRUE((*caixas)->caixas.empty());  // a blank CNPJ is no lookup
+}
+
+TEST_F(DialogoConfiguracao, SemClienteOkRecusaESairNaoGrava) {
+    abre([&](QDialog* d) {
+        controle<QCheckBox>(pagina(d, 5), 4001)->setChecked(false);
+        clica(d, 6001);
+        ASSERT_EQ((*caixas)->caixas.size(), 1u);
+        EXPECT_EQ((*caixas)->caixas[0].texto, "CNPJ n\xE3o configurado! Verifique!");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->findChild<dialogos::Pasta*>(QStringLiteral("600"))->paginaAtual(), 1);
+        clica(d, 6002);
+    });
+    EXPECT_EQ(supervisor, 0);
+    EXPECT_EQ(config::ler("PRN", "GerarLog", "nada"), "nada");
+}
+
+TEST_F(DialogoConfiguracao, DesligarOpenVpnPedeASenhaDeServico) {
+    instalacao::define("SenhaDesativarOpenVPN", "SERVICO9");
+    gui::Roteiro r;
+    r.espera(gui::dialogo("Zurivudovud EDO -- CONFIGURADOR ", [](QWidget* d) {
+        auto* vpn = controle<QCheckBox>(pagina(static_cast<QDialog*>(d), 1), 4012);
+        ASSERT_TRUE(vpn->isChecked());
+        vpn->setChecked(false);  // returns once the prompt has closed
+        EXPECT_TRUE(vpn->isChecked());
+        clica(d, 6002);
+    }));
+    r.espera(gui::dialogo("Desativar valida\xE7\xE3o OpenVPN", [](QWidget* w) { clica(w, 6002); }));  // cancelled
+    abre({});
+    confere(r);
+}
+
+TEST_F(DialogoConfiguracao, LojaSitefNaAberturaEscondeOpenVpnSemPedirSenha) {
+    instalacao::define("SenhaDesativarOpenVPN", "SERVICO9");
+    servico.cliente(kCnpj, fakes::objetoJson({{"codigo", "77"}, {"fantasia", "Padaria"}, fakes::cru("status", "1")}));
+    config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
+    gui::Roteiro r;
+    r.espera(gui::dialogo("Zurivudovud EDO -- CONFIGURADOR ", [](QWidget* d) {
+        auto* vpn = controle<QCheckBox>(pagina(static_cast<QDialog*>(d), 1), 4012);
+        EXPECT_FALSE(vpn->isChecked());
+        EXPECT_FALSE(vpn->isVisible());
+        EXPECT_EQ(texto(pagina(static_cast<QDialog*>(d), 5), 4002), "Ativar log da comunica\xE7\xE3o com o SITEF");
+        clica(d, 6002);
+    }));
+    abre({});
+    confere(r);  // no password prompt on the way
+}
+
+TEST_F(DialogoConfiguracao, CampoInvalidoSegueEmFocoENadaGrava) {
+    config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
+    abre([&](QDialog* d) {
+        auto* timeout = controle<QLineEdit>(pagina(d, 2), 4003);
+        timeout->setText("200");
+        clica(d, 6001);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->findChild<dialogos::Pasta*>(QStringLiteral("600"))->paginaAtual(), 2);
+        EXPECT_EQ(d->focusWidget(), timeout);
+        clica(d, 6002);
+    });
+    EXPECT_EQ(supervisor, 0);
+    EXPECT_EQ(config::ler("PRN", "TimeWaitTimeOutAdm", "nada"), "nada");
+}
+
+TEST_F(DialogoConfiguracao, LocalizaNaAberturaEGravaOQueFoiMudado) {
+    config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
+    config::grava("CNXSRV", "PDV", "\"012\"");
+    abre([&](QDialog* d) {
+        EXPECT_EQ(texto(pagina(d, 1), 4002), "Padaria");
+        EXPECT_EQ(controle<QComboBox>(pagina(d, 1), 4006)->currentText().toStdString(), "012");
+        controle<QCheckBox>(pagina(d, 5), 4001)->setChecked(false);
+        auto* timeout = controle<QLineEdit>(pagina(d, 2), 4003);
+        timeout->setText("60");
+        clica(d, 6001);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(supervisor, 1);
+    EXPECT_TRUE((*caixas)->caixas.empty());
+    EXPECT_EQ(config::ler("PRN", "GerarLog"), "N");
+    EXPECT_EQ(config::ler("PRN", "TimeWaitTimeOutAdm"), "        60");
+    EXPECT_EQ(config::ler("CNXSRV", "Fantasia"), "Padaria");
+    EXPECT_EQ(config::ler("CNXSRV", "PDV"), "012");
+    EXPECT_EQ(le(dir / "tef_conf04-02-2024.log"),
+              "04/02/2024 10:30:00: CONFIGURACOES DO GP ALTERADAS\r\n"
+              "* Tempo de time-out da administradora em cada transacao --> de 120 para 60\r\n"
+              "* Gerar LOG do sistema --> de SIM para NAO\r\n\r\n" +
+                  std::string(80, '=') + "\t\r\n");
+}
+
+}  // namespace
+}  // namespace kel::teste
