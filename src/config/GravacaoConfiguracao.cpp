@@ -91,7 +91,10 @@ Gravacao verificaGravacao(const EstadoConfiguracao& estado, std::string* control
 std::string TRATAVALOR(const Valor& v) {
     if (v.isLogico()) return v.logico() ? "SIM" : "NAO";
     if (v.isNumero()) return config::formaNumeroCurto(v.numero());
-    return "\"" + Trim(v.texto()) + "\"";
+    std::string t = "\"";
+    t += Trim(v.texto());
+    t += '"';
+    return t;
 }
 
 std::vector<std::string> linhasAlteracoes(const EstadoConfiguracao& estado) {

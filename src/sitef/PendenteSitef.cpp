@@ -66,7 +66,10 @@ void gravaRegistros(const std::vector<DadosVendaSitef>& v) {
         return;
     }
     std::string t;
-    for (const auto& d : v) t += (t.empty() ? "" : ";") + textoDoRegistro(d);
+    for (const auto& d : v) {
+        if (!t.empty()) t += ';';
+        t += textoDoRegistro(d);
+    }
     gravaDados("DadosTransacaoSITEF", t);
 }
 

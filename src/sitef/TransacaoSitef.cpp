@@ -49,7 +49,7 @@ TransacaoSitef ARRAYTRANSACAOSITEF(double nValor, long long nX, long long nY) {
 
 void RECEBEVALORESPARARETORNO(TransacaoSitef& a, int nFuncaoCartao, const CamposSitef& c, long long& nNsu,
                               double nValor) {
-    a.debitoCredito = nFuncaoCartao == 2 ? "D" : "C";
+    a.debitoCredito.assign(1, nFuncaoCartao == 2 ? 'D' : 'C');
     a.bin = numeroDoCampo(c, "136");
     a.parcelas = numeroDoCampo(c, "505");
     a.nsuSitef = numeroDoCampo(c, "133");

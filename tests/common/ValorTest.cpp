@@ -53,7 +53,8 @@ TEST(OrderedMap, IndexedMapAgreesWithAPlainListOfPairs) {
             ++i;
         }
         for (int k = 0; k < 90; ++k) {
-            const std::string chave = "K" + std::to_string(k);
+            std::string chave = "K";
+            chave += std::to_string(k);
             const std::size_t j = acha(chave);
             ASSERT_EQ(c.contains(chave), j < modelo.size()) << passo << " " << chave;
             if (j < modelo.size()) {
@@ -63,7 +64,8 @@ TEST(OrderedMap, IndexedMapAgreesWithAPlainListOfPairs) {
     };
     for (int passo = 0; passo < 4000; ++passo) {
         // Growth, then mostly erases (down below the threshold), then both again.
-        const std::string chave = "K" + std::to_string(sorteia(90));
+        std::string chave = "K";
+        chave += std::to_string(sorteia(90));
         const std::string valor = std::to_string(passo);
         const std::uint32_t op = passo < 1500 ? sorteia(4) : passo < 2500 ? (sorteia(5) == 0 ? 0 : 4) : sorteia(6);
         switch (op) {

@@ -89,7 +89,9 @@ TEST_F(RelatorioPdf, VariasPaginasRepetemCabecalhoENumero) {
     for (int i = 0; i < 150; ++i) {
         LinhaVenda l = LINHAPADRAOVENDAS();
         l[venda_linha::Hora - 1] = Valor("10:00:00");
-        l[venda_linha::Controle - 1] = Valor("C" + std::to_string(i));
+        std::string controle = "C";
+        controle += std::to_string(i);
+        l[venda_linha::Controle - 1] = Valor(controle);
         l[venda_linha::Valor - 1] = Valor(1.0, 2);
         l[venda_linha::Status - 1] = Valor("AUTORIZADO");
         linhas.emplace_back(l);

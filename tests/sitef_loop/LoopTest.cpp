@@ -12,7 +12,7 @@ namespace {
 
 class Loop : public AmbienteLoop {};
 
-const std::string kBrancosEmChaves = "{" + std::string(20001, ' ') + "}";
+const std::string kBrancosEmChaves = std::string(1, '{').append(20001, ' ').append(1, '}');
 
 std::string escreve(const std::string& m) {
     return "EscreveMensagemPermanentePinPadA(\"      \", \"{" + m + "}\") -> 0";

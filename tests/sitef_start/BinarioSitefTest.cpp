@@ -67,9 +67,11 @@ protected:
         pid = inicia({exe, "--home", dir.path()}, dir / "saida");
         if (pid <= 0 || !ate([&] { return existe(dir / "RESP/Ativo.001"); }, 15s)) return false;
         std::string saida;
-        for (int i = 0; i < 40; ++i)
-            if (executaPos(dir.path(), {"--espera-sts", "1", "--id", "7" + std::to_string(i), "ATV"}, 10s, saida) == 0)
-                return true;
+        for (int i = 0; i < 40; ++i) {
+            std::string id = "7";
+            id += std::to_string(i);
+            if (executaPos(dir.path(), {"--espera-sts", "1", "--id", id, "ATV"}, 10s, saida) == 0) return true;
+        }
         return false;
     }
 
