@@ -49,8 +49,9 @@ TEST_F(AdministrativaSitefE2e, EstornoNegadoRespondeCanceladoENaoMarca) {
         "4012", {"003-000=900", "011-000=1050", "900-000=@", "900-001=" + control().at(0).controle});
     EXPECT_EQ(codigoPos, 0) << saidaPos;
     EXPECT_EQ(r.get("009-000"), "77");
+    // the failed cancellation's start is undone after the answer
+    EXPECT_TRUE(ate([&] { return pendentesNoSimulador() == 0; })) << le(dir / "clisitef-sim.estado");
     EXPECT_EQ(status(), " ");
-    EXPECT_EQ(pendentesNoSimulador(), 0);
 }
 
 }  // namespace

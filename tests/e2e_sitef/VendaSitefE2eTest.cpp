@@ -34,8 +34,8 @@ TEST_F(VendaSitefE2e, DebitoAprovadoConfirmadoEGravado) {
 TEST_F(VendaSitefE2e, NcnDesfaz) {
     sobeEPronto();
     EXPECT_EQ(venda("2002", {"003-000=700", "011-000=20"}, "--desfaz").get("009-000"), "0") << saidaPos;
-    ASSERT_TRUE(ate([&] { return finalizadas("# DESFEITA", "7.00") == 1; })) << le(dir / "diario.log");
-    EXPECT_EQ(pendentesNoSimulador(), 0);
+    ASSERT_TRUE(ate([&] { return finalizadas("# DESFEITA", "7.00") == 1 && pendentesNoSimulador() == 0; }))
+        << le(dir / "diario.log");
     concordam("7.00");
 }
 
@@ -43,8 +43,9 @@ TEST_F(VendaSitefE2e, DoisCartoesEDepoisCnfConfirmamAmbos) {
     sobeEPronto();
     EXPECT_EQ(venda("2003", {"003-000=600", "011-000=20", "900-000=1"}).get("009-000"), "0") << saidaPos;
     EXPECT_EQ(venda("2004", {"003-000=400", "011-000=20"}, "--confirma").get("009-000"), "0") << saidaPos;
-    ASSERT_TRUE(ate([&] { return eventos("# CONFIRMADA").size() == 2; })) << le(dir / "diario.log");
-    EXPECT_EQ(pendentesNoSimulador(), 0);
+    // the library journals a finish before it saves its state
+    ASSERT_TRUE(ate([&] { return eventos("# CONFIRMADA").size() == 2 && pendentesNoSimulador() == 0; }))
+        << le(dir / "diario.log");
     EXPECT_TRUE(eventos("# DESFEITA").empty());
 }
 
