@@ -1,7 +1,6 @@
 #include "src/sitef/AdministrativoSitef.h"
 
-#include <charconv>
-
+#include "src/common/NumeroTexto.h"
 #include "src/common/Util.h"
 #include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/VendasDia.h"
@@ -13,16 +12,6 @@
 namespace kel {
 
 namespace {
-
-std::string ddmmaaaa(const Data& d) {
-    return d.vazia() ? "" : StrZero(d.dia, 2) + StrZero(d.mes, 2) + StrZero(d.ano, 4);
-}
-
-std::string valorDecimal(double v) {
-    char b[64];
-    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 2);
-    return std::string(b, r.ptr);
-}
 
 // Function 112 with the presets as set; the document data and copy go back to empty after.
 bool reimprime(RetornoTransacao& hRetorno) {
@@ -72,7 +61,8 @@ bool REIMPRESSAOSITEF(RetornoTransacao& hRetorno, int& nVia, bool lPdv, const st
             // a control number the table does not hold hands SiTef empty data
             const VendaControle v = DADOSVENDACONTROLE(cControle);
             if (v.lEncontrada)
-                SITEF_SETDADOSREIMPRESSAO(std::to_string(v.nNsu), ddmmaaaa(v.dData), valorDecimal(v.nValor));
+                SITEF_SETDADOSREIMPRESSAO(std::to_string(v.nNsu), v.dData.vazia() ? "" : DDMMAAAA(v.dData, ""),
+                                          numero::fixo(v.nValor, 2));
             else
                 SITEF_SETDADOSREIMPRESSAO("", "", "");
         }
