@@ -120,18 +120,23 @@ TEST_F(VendaSitefE2e, QuedaEmCadaPassoAsLinhasSeguemABiblioteca) {
          },
          "?", "?"},
         {"respondida, esperando o CNF", "", "4.00",
-         [&] { EXPECT_EQ(venda("3102", {"003-000=400", "011-000=20"}).get("009-000"), "0") << saidaPos; }, "P",
-         "D"},
+         [&] {
+             EXPECT_EQ(venda("3102", {"003-000=400", "011-000=20"}).get("009-000"), "0") << saidaPos;
+             ASSERT_TRUE(ate([&] { return status() == "P"; })) << "the pending row follows the answer";
+         },
+         "P", "D"},
         {"dois cartoes da venda multipla", "", "5.00",
          [&] {
              EXPECT_EQ(venda("3103", {"003-000=500", "011-000=20", "900-000=1"}).get("009-000"), "0") << saidaPos;
              EXPECT_EQ(venda("3104", {"003-000=250", "011-000=20", "900-000=1"}).get("009-000"), "0") << saidaPos;
+             ASSERT_TRUE(ate([&] { return status() == "PP"; }));
          },
          "PP", "DD"},
         {"esperando o CNF depois de um ATV", "", "6.00",
          [&] {
              EXPECT_EQ(venda("3105", {"003-000=600", "011-000=20"}).get("009-000"), "0") << saidaPos;
-             EXPECT_EQ(pos({"--id", "3106", "ATV"}), 0) << saidaPos;
+             EXPECT_EQ(pos({"--id", "3106", "ATV"}), 0) << saidaPos;  // answered during the wait, row written
+             ASSERT_TRUE(ate([&] { return status() == "P"; }));
          },
          "P", "D"},
         {"depois da confirmacao", "", "7.00",
