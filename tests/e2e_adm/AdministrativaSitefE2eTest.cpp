@@ -54,4 +54,21 @@ TEST_F(AdministrativaSitefE2e, EstornoNegadoRespondeCanceladoENaoMarca) {
     EXPECT_EQ(status(), " ");
 }
 
+// An "@" reprint of the sale's receipt: SiTef's reprint function, the answer with the
+// reprint's operation and the sale's amount in cents; nothing is left to finish.
+TEST_F(AdministrativaSitefE2e, ReimpressaoArrobaDaVenda) {
+    sobeEPronto();
+    ASSERT_EQ(venda("4021", {"003-000=1250", "011-000=20"}, "--confirma").get("009-000"), "0") << saidaPos;
+    ASSERT_TRUE(ate([&] { return finalizadas("# CONFIRMADA", "12.50") == 1 && status() == " "; }));
+    kel::Campos r = administrativa(
+        "4022", {"011-000=1051", "900-000=@", "900-001=" + control().at(0).controle, "900-002=L"});
+    EXPECT_EQ(codigoPos, 0) << saidaPos;
+    EXPECT_EQ(r.get("009-000"), "0") << le(dir / "diario.log");
+    EXPECT_EQ(r.get("730-000"), "49");
+    EXPECT_EQ(r.get("003-000"), "1250");
+    EXPECT_EQ(eventos("IniciaFuncaoSiTefInterativo(112,").size(), 1u) << le(dir / "diario.log");
+    EXPECT_EQ(status(), " ");
+    EXPECT_EQ(pendentesNoSimulador(), 0);
+}
+
 }  // namespace
