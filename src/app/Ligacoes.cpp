@@ -16,6 +16,7 @@
 #include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/OperadorQt.h"
 #include "src/dialogs/Produtos.h"
+#include "src/dialogs/VendasDia.h"
 #include "src/pdv/Administrativo.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/MenuPagamento.h"
@@ -26,9 +27,11 @@
 #include "src/scope/IniciaScope.h"
 #include "src/scope/PinPadScope.h"
 #include "src/scope/QrCode.h"
+#include "src/scope/ReimpressaoScope.h"
 #include "src/scope/ScopeApi.h"
 #include "src/scope/ScopeRetornos.h"
 #include "src/scope/ShellScope.h"
+#include "src/sitef/AdministrativoSitef.h"
 #include "src/sitef/ConexaoSitef.h"
 #include "src/sitef/OperacoesSitef.h"
 #include "src/sitef/PendenteSitef.h"
@@ -130,9 +133,9 @@ void LIGASUBSISTEMAS() {
     ganchosVenda().enviaConnectyPay = CONNECTYPAY_ENVIATRANSACAO;
     ganchosApp().reprocessaVendasPendentesConnectyPay = CONNECTYPAY_REPROCESSAVENDASPENDENTES;
 
-    // Administrative requests and direct cancellations; their Scope operations. The SiTef
-    // and wallet operations, the sales browse, the reprint and the sales report join here
-    // as they are built: until then those functions answer cancelled.
+    // Administrative requests and direct cancellations; their Scope operations. The wallet
+    // operations, the SiTef top-up and bill payment, the sales report and the CNC's
+    // reversal confirmation join here as they are built: until then those answer cancelled.
     ganchosPdv().administrativa = PROCESSATRANSACAOADMINISTRATIVA;
     ganchosPdv().cancelamento = PROCESSACANCELAMENTODIRETO;
     {
@@ -146,6 +149,20 @@ void LIGASUBSISTEMAS() {
         a.recargaScope = RECARGASCOPE;
         a.usaConnectyPay = USACONNECTYPAY;
         a.estornaConnectyPay = ESTORNATRANSACAOCONNECTYPAY;
+    }
+    // The administrative functions on SiTef, the refund's sales browse and the receipt
+    // reprint (its SiTef branch hands a picked wallet sale to the wallet reprint).
+    {
+        auto& a = ganchosAdministrativo();
+        a.cancelamentoSitef = PROCESSACANCELAMENTOSITEF;
+        a.consultaSaldoSitef = CONSULTASALDOSITEF;
+        a.selecionaVenda = [](VendaEstorno& v) {
+            return BROWSEESTORNOTRANSACOES(v.nValor, v.cControle, v.cRede, v.cIdPix);
+        };
+        a.reimpressao = REIMPRESSAOCOMPROVANTE;
+        ganchosReimpressao().sitef = [](RetornoTransacao& hRetorno, int& nVia, bool lPdv, const std::string& cControle) {
+            return REIMPRESSAOSITEF(hRetorno, nVia, lPdv, cControle, COMPROVANTEPIXOK);
+        };
     }
 
     // A sale without a type: the payment-method menu; the fleet and voucher list of a

@@ -145,9 +145,14 @@ private:
 
 }  // namespace
 
-ConsultaVendas consultaVendas(bool lTodas) {
+ConsultaVendas consultaVendas(bool lTodas, bool lEstorno) {
     registraModeloConsulta();
     Dialogo dlg("BROWSECONSULTAVENDAS");
+    // A refund picks the sale to refund: its own captions, and Enter selects as F3 does.
+    if (lEstorno) {
+        if (Botao* b = dlg.botao(501)) b->setTexto("F2\r\nEstorno Manual");
+        if (Botao* b = dlg.botao(502)) b->setTexto("F3\r\nSelecionar");
+    }
     dlg.setTitulo("Consulta de Vendas");
     Data dCarregada = hoje();
     Lista aLinhas;
@@ -188,10 +193,11 @@ ConsultaVendas consultaVendas(bool lTodas) {
     liga(502, "Reimprime", kReimprime);
     liga(503, "Sai", kSai);
     if (Botao* b = dlg.botao(501)) b->setEnabled(lTodas);
-    const TeclasAtalho teclas = {{VK_F2, "Manual", ""}, {VK_F3, "Reimprime", ""}, {VK_F11, "Sai", ""}};
+    TeclasAtalho teclas = {{VK_F2, "Manual", ""}, {VK_F3, "Reimprime", ""}, {VK_F11, "Sai", ""}};
+    if (lEstorno) teclas.push_back({VK_RETURN, "Reimprime", ""});
     if (oBrw) {
         oBrw->aoTeclar = [&](int vk, Qt::KeyboardModifiers mods) {
-            if (vk != VK_F2 && vk != VK_F3 && vk != VK_F11) return false;
+            if (vk != VK_F2 && vk != VK_F3 && vk != VK_F11 && !(lEstorno && vk == VK_RETURN)) return false;
             CLICABOTAOCONFORMETECLA(vk, hBotoes, teclas, mods);
             return true;
         };

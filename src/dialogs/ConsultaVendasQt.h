@@ -31,7 +31,8 @@ void VARARIZIZAVIVIVOR_DEFINEBROWSECONSULTAVENDAS(dialogos::Grade*& oBrw, int nI
 void VARARIZIZAVIVIVOR_ATUALIZABROWSECONSULTA(const Data& dData, dialogos::Grade* oBrw, bool lTodas = true);
 
 namespace dialogos::qt {
-ConsultaVendas consultaVendas(bool lTodas);
+// lEstorno: the refund's browse over all sales ("Selecionar", "Estorno Manual", Enter selects).
+ConsultaVendas consultaVendas(bool lTodas, bool lEstorno = false);
 }
 
 }  // namespace kel

@@ -70,6 +70,7 @@ public:
 class BrowseVendasQt : public BrowseVendas {
 public:
     ConsultaVendas consulta(bool lTodas) override { return dialogos::qt::consultaVendas(lTodas); }
+    ConsultaVendas consultaEstorno() override { return dialogos::qt::consultaVendas(true, true); }
 };
 
 }  // namespace

@@ -130,4 +130,24 @@ bool REIMPRESSAO_BROWSESELECAOTRANSACAO(VendaEscolhida& v, bool lTodas) {
     return false;
 }
 
+bool BROWSEESTORNOTRANSACOES(double& nValor, std::string& cControle, std::string& cRede, std::string& cIdPix) {
+    const ConsultaVendas c = browseVendas().consultaEstorno();
+    if (c.nResultado == 1) {
+        const LinhaVenda& l = c.linha;
+        cControle = Trim(textoLinha(l, venda_linha::Controle));
+        nValor = l.size() >= 3 ? l[venda_linha::Valor - 1].numero() : 0.0;
+        cRede = textoLinha(l, venda_linha::Rede);
+        cIdPix = textoLinha(l, venda_linha::IdCompra);
+        return true;
+    }
+    if (c.nResultado == 7) {
+        nValor = 0;
+        cControle.clear();
+        cRede.clear();
+        cIdPix.clear();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace kel

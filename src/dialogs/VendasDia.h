@@ -62,6 +62,9 @@ public:
     // The modal "Consulta de Vendas" over today's sales (all, or wallet sales only; then
     // the manual button is disabled).
     virtual ConsultaVendas consulta(bool lTodas) = 0;
+    // The same browse over all sales for a refund: 1 select the row, 7 manual refund, 2
+    // left. A browse that draws no buttons of its own serves it as consulta(true).
+    virtual ConsultaVendas consultaEstorno() { return consulta(true); }
 };
 
 BrowseVendas& browseVendas();
@@ -80,5 +83,9 @@ struct VendaEscolhida {
 // Runs the browse; false when the operator left. Reprint: the row's data; manual: control,
 // host NSU, date and value empty, network and payment id kept as they were.
 bool REIMPRESSAO_BROWSESELECAOTRANSACAO(VendaEscolhida& v, bool lTodas = true);
+// The sale a refund works on; false when the operator left. Selected: the row's control
+// number (trimmed), amount, network and wallet payment id. Manual: all empty and amount 0,
+// so that the back-end asks the operator (never a wallet's refund).
+bool BROWSEESTORNOTRANSACOES(double& nValor, std::string& cControle, std::string& cRede, std::string& cIdPix);
 
 }  // namespace kel

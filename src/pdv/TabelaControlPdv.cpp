@@ -198,6 +198,9 @@ VendaControle DADOSVENDACONTROLE(const std::string& cControle) {
     v.nValor = t->numero("VALOR");
     v.cRede = RTrim(t->texto("REDE"));
     v.cIdPix = RTrim(t->texto("IDSHIPAY"));
+    v.dData = t->data("DATA");
+    v.cTipoCartao = Trim(t->texto("TIPOCARTAO"));
+    v.nNsu = static_cast<long long>(t->numero("NSU"));
     return v;
 }
 

@@ -20,12 +20,16 @@ std::string RETORNACODIGOAUTORIZACAOGRAVAR(const RetornoTransacao& hRetorno);
 bool CODIGOAUTORIZACAOCADASTRADO(const std::string& cCodigo);
 // A code no row has yet: past the greatest code and weekday x 100000, padded to 15.
 std::string NOVOCODIGOAUTORIZACAO();
-// What a refund needs of the row of a control number: whether it was found, its amount,
-// network and wallet payment id.
+// What a refund or a reprint needs of the row of a control number: whether it was found,
+// its amount, network and wallet payment id, sale date, card type and NSU (all empty when
+// not found).
 struct VendaControle {
     bool lEncontrada = false;
     double nValor = 0;
     std::string cRede, cIdPix;
+    Data dData;
+    std::string cTipoCartao;
+    long long nNsu = 0;
 };
 VendaControle DADOSVENDACONTROLE(const std::string& cControle);
 // Sets the row of that control number to "C".

@@ -11,6 +11,7 @@
 #include "src/common/Relogio.h"
 #include "src/common/Util.h"
 #include "src/pdv/ConfirmacaoPdv.h"
+#include "src/pdv/TabelaControlPdv.h"
 #include "src/sitef/PinPadSitef.h"
 #include "src/sitef/SitefApi.h"
 #include "src/sitef/SitefIni.h"
@@ -76,7 +77,14 @@ bool SITEF_INICIALIZA(int nTerminal, int nLoja, const std::optional<DadosVendaSi
     if (SITEF_VERIFICAPRESENCAPINPAD() == 1) ESCREVEMENSAGEMPINPAD(RETORNAMENSAGEMDISPLAYDEFAULT());
     // An open multi-payment sale keeps its pending payment for the POS's CNF or NCN (a
     // configuration save restarts the back-end meanwhile); an ended process has none open.
-    if (!SESSAOMULTITEFEMANDAMENTO()) SITEF_CONFIRMATRANSACAO(false, aPendente);
+    if (!SESSAOMULTITEFEMANDAMENTO()) {
+        // The sales rows an earlier run left pending follow: undone with the payments kept,
+        // confirmed when none was kept (the record goes only after the library finished it,
+        // and an undo sets its rows first).
+        const bool lDesfeita = aPendente && aPendente->cupom != 0;
+        SITEF_CONFIRMATRANSACAO(false, aPendente);
+        ACERTAVENDASPENDENTESANTERIORES(lDesfeita);
+    }
     est().ultimoErro = 0;
     return true;
 }

@@ -19,7 +19,7 @@ namespace kel {
 bool GP_INICIACONEXAOSITEF();
 // Steps 3 to 8 of the start: the files, the load, the configuration, the idle text, the undo
 // of `aPendente` (kept while a multi-payment sale is open, whose payments the POS has yet to
-// confirm or undo).
+// confirm or undo) and with it the settling of the sales rows an earlier run left pending.
 bool SITEF_INICIALIZA(int nTerminal, int nLoja, const std::optional<DadosVendaSitef>& aPendente);
 // Configures the library: store as 8 digits, terminal "QV" + 6 digits, the server address
 // of clisitef.ini, the shop's CNPJ digits and the software house's CNPJ (installation

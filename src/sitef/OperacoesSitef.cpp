@@ -28,6 +28,14 @@ std::string horaDoRelogio() {
 
 double arredonda2(double v) { return std::round(v * 100.0) / 100.0; }
 
+// A function that never starts never reaches the loop that clears the presets its caller
+// set: they go here, or they would answer the prompts of the next function.
+bool pinPadPresente() {
+    if (SITEF_VALIDAPRESENCAOPINPAD()) return true;
+    sitef::limpaPredefinicoes();
+    return false;
+}
+
 }  // namespace
 
 namespace sitef {
@@ -83,7 +91,7 @@ bool SITEF_INICIATRANSACAO(int nFuncao, double nValor, double& nValorAdicional, 
                            double nValorComparacao, long long nCupom, const Data& dData, const std::string& cHora,
                            const std::string& cOperador) {
     INICIALIZAVARIAVEISSTATICAS();
-    if (!SITEF_VALIDAPRESENCAOPINPAD()) return false;
+    if (!pinPadPresente()) return false;
     const double valor = arredonda2(nValor);
     const std::string hora = APENASNUMEROS(cHora);
     const std::string operador = Trim(cOperador);
@@ -114,7 +122,7 @@ bool SITEF_MENUTRANSACOESGERENCIAIS(int nFuncao, const std::string& cTipo, int n
                                     const std::string& cTitulo) {
     (void)cTipo;  // top-up and bill payment take their amount and NSU from their own fields
     INICIALIZAVARIAVEISSTATICAS();
-    if (!SITEF_VALIDAPRESENCAOPINPAD()) return false;
+    if (!pinPadPresente()) return false;
     if (nFuncao == 0) nFuncao = 200;
     const long long nCupom = TEF_RETORNACONTADORATUAL();
     const Data dData = relogio::agora().data;

@@ -11,6 +11,9 @@
 // Outside a multi-payment sale each new record replaces what was kept; inside one, the
 // records of the sale's other payments stay until the POS's CNF or NCN finishes them all.
 //
+// Presets (src/sitef/PredefinicoesSitef.h) serve the one function they were set for: a
+// function that does not start because the PIN pad is absent clears them as the loop does.
+//
 // Thread: GUI thread only; one function at a time. Failure: reported by the result; the
 // operator saw the library's texts and the start's refusal box.
 #pragma once

@@ -25,6 +25,7 @@
 #include "src/common/Log.h"
 #include "src/pdv/ComunicacaoPdv.h"
 #include "support/LocaleVirgula.h"
+#include "support/MataNoDiario.h"
 #include "support/PastaImutavel.h"
 #include "support/Programa.h"
 #include "support/TempDir.h"
@@ -35,6 +36,7 @@ using kel::teste::binario;
 using kel::teste::existe;
 using kel::teste::inicia;
 using kel::teste::le;
+using kel::teste::MataNoDiario;
 
 namespace {
 
@@ -68,51 +70,6 @@ const std::vector<std::string> kCreditoAVista = {"ocupado 2", "estado FC09 esper
 const std::vector<std::string> kCreditoParcelado = {"ocupado 2",           "estado FC09 espera=0",
                                                     "estado FC0A espera=2", "estado FC0E espera=3",
                                                     "estado FC46",          "aprova"};
-
-// Kills the program the moment the library's journal has an event line that begins with
-// `evento` and names `nsu`: a crash at that very step of the sale, as a power cut would
-// make it.
-class MataNoDiario {
-public:
-    MataNoDiario(std::string diario, pid_t pid, std::string evento, std::string nsu)
-        : diario_(std::move(diario)), pid_(pid), evento_(std::move(evento)), nsu_(std::move(nsu)) {
-        t_ = std::thread([this] { vigia(); });
-    }
-    ~MataNoDiario() {
-        para_ = true;
-        t_.join();
-    }
-    bool matou() const { return matou_; }
-
-private:
-    void vigia() {
-        std::size_t lidos = 0;
-        std::string resto;
-        const auto fim = std::chrono::steady_clock::now() + 40s;
-        while (!para_ && std::chrono::steady_clock::now() < fim) {
-            std::ifstream f(diario_, std::ios::binary);
-            if (f && f.seekg(static_cast<std::streamoff>(lidos))) {
-                std::string novo{std::istreambuf_iterator<char>(f), {}};
-                lidos += novo.size();
-                resto += novo;
-                for (std::size_t nl; (nl = resto.find('\n')) != std::string::npos; resto.erase(0, nl + 1)) {
-                    const std::string l = resto.substr(0, nl);
-                    if (l.rfind(evento_, 0) == 0 && l.find("nsu=" + nsu_ + " ") != std::string::npos) {
-                        ::kill(pid_, SIGKILL);
-                        matou_ = true;
-                        return;
-                    }
-                }
-            }
-            std::this_thread::sleep_for(200us);
-        }
-    }
-    std::string diario_;
-    pid_t pid_;
-    std::string evento_, nsu_;
-    std::atomic<bool> para_{false}, matou_{false};
-    std::thread t_;
-};
 
 class VendaE2e : public ::testing::Test {
 protected:

@@ -189,6 +189,8 @@ TEST_F(VendaE2e, QuedaDepoisDaResposta) {
     sobeEPronto();
     kel::Campos r = venda("1011", {"003-000=1000", "011-000=20"});
     ASSERT_EQ(r.get("009-000"), "0") << saidaPos;
+    // the pending row follows the answer at once
+    ASSERT_TRUE(ate([&] { return status() == "P"; })) << status();
     mata();
     EXPECT_EQ(status(), "P");
 

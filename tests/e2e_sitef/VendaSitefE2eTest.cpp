@@ -3,190 +3,7 @@
 // journal and server state in the folder, and `control` is read back with an independent DBF
 // reader. The crash cases kill the program at each step of a sale and start it again: the
 // library's pending state and the table must agree afterwards.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "src/common/Configuracao.h"
-#include "src/common/Paths.h"
-#include "src/pdv/ComunicacaoPdv.h"
-#include "support/Programa.h"
-#include "support/TempDir.h"
-
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-using kel::teste::binario;
-using kel::teste::existe;
-using kel::teste::inicia;
-using kel::teste::le;
-
-namespace {
-
-bool ate(const std::function<bool()>& f) { return kel::teste::ate(f, 20s, 20ms); }
-
-int executa(const std::string& comando, std::string& saida) {
-    saida.clear();
-    FILE* p = ::popen(comando.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    const int st = ::pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-struct Linha {
-    std::string status, valor, nsu, tipo;
-};
-
-class VendaSitefE2e : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(dir / "REQ");
-        fs::create_directories(dir / "RESP");
-        exe = binario("src/app/Kelvoran");
-        ASSERT_TRUE(existe(exe)) << exe;
-        ASSERT_TRUE(existe(binario("tools/pos")));
-        configura("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
-        configura("CNXSRV", "ValidaOpenVPN", "N");
-        configura("CNXSRV", "StatusTef", "1");
-        configura("CNXSRV", "Empresa", kel::config::formaTexto("0012", 8));
-        configura("CNXSRV", "PDV", kel::config::formaTexto("001"));
-        configura("PRN", "PinPadHabilitado", "S");
-        configura("PRN", "TipoVendaAutomacao", "S");
-        configura("PRN", "TimeWaitAprovado", "0");
-        kel::teste::escreve(dir / "instalacao.ini", "[Instalacao]\r\nBibliotecaSitef=" + std::string(KEL_SITEF_SIMULADOR) +
-                                                        "\r\nSitefCnpjSoftwareHouse=99888777000166\r\n");
-        kel::teste::escreve(dir / "clisitef.ini",
-                            "[SiTef]\r\nEnderecoIP=127.0.0.1\r\n[PinPadCompartilhado]\r\nPorta=AUTO_USB\r\n");
-        ::unsetenv("SITEFSIM_INI");
-        ::setenv("SITEFSIM_ESTADO", (dir / "clisitef-sim.estado").c_str(), 1);
-        ::setenv("SITEFSIM_DIARIO", (dir / "diario.log").c_str(), 1);
-        ::setenv("SITEFSIM_CENARIO", (dir / "cenario.ini").c_str(), 1);
-        cenario("");
-        if (const char* fonte = std::getenv("KEL_SOURCE_DIR")) {
-            std::string s;
-            executa(std::string(fonte) + "/scripts/driver-folder " + dir.path() + " 2>&1", s);
-        }
-    }
-    void TearDown() override {
-        for (pid_t p : processos) kel::teste::mata(p);
-        EXPECT_TRUE(eventos("# VIOLACAO").empty()) << le(dir / "diario.log");
-        ::unsetenv("SITEFSIM_ESTADO");
-        ::unsetenv("SITEFSIM_DIARIO");
-        ::unsetenv("SITEFSIM_CENARIO");
-        if (HasFailure())
-            std::printf("--- journal\n%s--- state\n%s--- program stderr\n%s", le(dir / "diario.log").c_str(),
-                        le(dir / "clisitef-sim.estado").c_str(), le(dir / "saida.txt.err").c_str());
-    }
-    void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
-        kel::teste::configuraPasta(dir.path(), secao, chave, valor);
-    }
-    void cenario(const std::string& t) { kel::teste::escreve(dir / "cenario.ini", t); }
-
-    pid_t sobe() {
-        fs::remove(dir / "RESP/Ativo.001");
-        pid_t p = inicia({exe, "--home", dir.path()}, dir / "saida.txt");
-        if (p > 0) processos.push_back(p);
-        return p;
-    }
-    void sobeEPronto() {
-        ASSERT_GT(sobe(), 0);
-        ASSERT_TRUE(ate([&] { return existe(dir / "RESP/Ativo.001"); })) << le(dir / "saida.txt.err");
-        bool pronto = false;
-        for (int i = 0; i < 30 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "pronto", "ATV"}) == 0;
-        ASSERT_TRUE(pronto) << le(dir / "saida.txt.err");
-    }
-    void mata() {
-        ASSERT_FALSE(processos.empty());
-        kel::teste::mata(processos.back());
-        processos.pop_back();
-    }
-    int pos(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--espera-resposta", "25"});
-        return kel::teste::executaPos(dir.path(), std::move(args), 40s, saidaPos);
-    }
-    kel::Campos venda(const std::string& id, const std::vector<std::string>& campos, const std::string& decisao = "") {
-        std::vector<std::string> a = {"--id", id};
-        if (!decisao.empty()) a.push_back(decisao);
-        a.push_back("CRT");
-        a.insert(a.end(), campos.begin(), campos.end());
-        codigoPos = pos(a);
-        const std::size_t i = saidaPos.find("--- intpos.001\n");
-        if (i == std::string::npos) return {};
-        std::string texto = saidaPos.substr(i + 15);
-        return kel::pdv::interpreta(texto.substr(0, texto.find("--- ")));
-    }
-    std::vector<std::string> eventos(const std::string& prefixo) {
-        std::vector<std::string> v;
-        std::istringstream in(le(dir / "diario.log"));
-        for (std::string l; std::getline(in, l);)
-            if (l.rfind(prefixo, 0) == 0) v.push_back(l);
-        return v;
-    }
-    // Payments the library still waits to finish.
-    int pendentesNoSimulador() {
-        int n = 0;
-        std::istringstream in(le(dir / "clisitef-sim.estado"));
-        for (std::string l; std::getline(in, l);) n += l.rfind("P;", 0) == 0 ? 1 : 0;
-        return n;
-    }
-    std::vector<Linha> control() {
-        if (!existe(dir / "control.dbf")) return {};
-        const std::string script = dir / "le_control.py";
-        kel::teste::escreve(script,
-                            "import dbf\n"
-                            "t = dbf.Table('" + (dir / "control.dbf") + "', codepage='cp1252')\n"
-                            "t.open()\n"
-                            "for r in t:\n"
-                            "    if dbf.is_deleted(r): continue\n"
-                            "    print('|'.join([r.status, '%.2f' % r.valor, str(r.nsu), r.tipocartao]))\n"
-                            "t.close()\n");
-        std::string saida;
-        EXPECT_EQ(executa("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + script + " 2>&1", saida), 0) << saida;
-        std::vector<Linha> v;
-        std::istringstream in(saida);
-        for (std::string l; std::getline(in, l);) {
-            std::vector<std::string> c;
-            std::size_t a = 0;
-            for (std::size_t b; (b = l.find('|', a)) != std::string::npos; a = b + 1) c.push_back(l.substr(a, b - a));
-            c.push_back(l.substr(a));
-            if (c.size() == 4) v.push_back({c[0], c[1], c[2], c[3]});
-        }
-        return v;
-    }
-    int finalizadas(const std::string& evento, const std::string& valor) {
-        int n = 0;
-        for (const auto& e : eventos(evento)) n += e.find(" valor=" + valor + " ") != std::string::npos ? 1 : 0;
-        return n;
-    }
-    // The library and the table agree on the sale of that amount: nothing waits in the
-    // library, it was finished once, and only a confirmed sale has a confirmed row.
-    void concordam(const std::string& valor) {
-        SCOPED_TRACE("valor " + valor);
-        EXPECT_EQ(pendentesNoSimulador(), 0) << le(dir / "clisitef-sim.estado");
-        const int confirmada = finalizadas("# CONFIRMADA", valor), desfeita = finalizadas("# DESFEITA", valor);
-        EXPECT_LE(confirmada + desfeita, 1) << "finished at most once";
-        int confirmadasNaTabela = 0;
-        for (const auto& l : control())
-            if (l.valor == valor && l.status == " ") ++confirmadasNaTabela;
-        EXPECT_EQ(confirmadasNaTabela, confirmada);
-    }
-    std::string req() const { return dir / "REQ"; }
-
-    kel::teste::TempDir dir;
-    std::string exe, saidaPos;
-    int codigoPos = -1;
-    std::vector<pid_t> processos;
-};
+#include "e2e_sitef/VendaSitefE2eFixture.h"
 
 TEST_F(VendaSitefE2e, DebitoAprovadoConfirmadoEGravado) {
     sobeEPronto();
@@ -217,8 +34,8 @@ TEST_F(VendaSitefE2e, DebitoAprovadoConfirmadoEGravado) {
 TEST_F(VendaSitefE2e, NcnDesfaz) {
     sobeEPronto();
     EXPECT_EQ(venda("2002", {"003-000=700", "011-000=20"}, "--desfaz").get("009-000"), "0") << saidaPos;
-    ASSERT_TRUE(ate([&] { return finalizadas("# DESFEITA", "7.00") == 1; })) << le(dir / "diario.log");
-    EXPECT_EQ(pendentesNoSimulador(), 0);
+    ASSERT_TRUE(ate([&] { return finalizadas("# DESFEITA", "7.00") == 1 && pendentesNoSimulador() == 0; }))
+        << le(dir / "diario.log");
     concordam("7.00");
 }
 
@@ -226,8 +43,9 @@ TEST_F(VendaSitefE2e, DoisCartoesEDepoisCnfConfirmamAmbos) {
     sobeEPronto();
     EXPECT_EQ(venda("2003", {"003-000=600", "011-000=20", "900-000=1"}).get("009-000"), "0") << saidaPos;
     EXPECT_EQ(venda("2004", {"003-000=400", "011-000=20"}, "--confirma").get("009-000"), "0") << saidaPos;
-    ASSERT_TRUE(ate([&] { return eventos("# CONFIRMADA").size() == 2; })) << le(dir / "diario.log");
-    EXPECT_EQ(pendentesNoSimulador(), 0);
+    // the library journals a finish before it saves its state
+    ASSERT_TRUE(ate([&] { return eventos("# CONFIRMADA").size() == 2 && pendentesNoSimulador() == 0; }))
+        << le(dir / "diario.log");
     EXPECT_TRUE(eventos("# DESFEITA").empty());
 }
 
@@ -283,4 +101,78 @@ TEST_F(VendaSitefE2e, QuedaEmCadaPassoDaVenda) {
     EXPECT_EQ(finalizadas("# DESFEITA", "2.50"), 1);
 }
 
-}  // namespace
+// Killed at each step of a sale, then started again: the row is written pending before the
+// POS decides, and the next start settles what the earlier run left pending by what it had
+// kept for the library: undone with the payments it undoes, confirmed when none was kept.
+TEST_F(VendaSitefE2e, QuedaEmCadaPassoAsLinhasSeguemABiblioteca) {
+    const std::string aprova = "[funcao]\ninicio = inicia\nfuncao = 2\npasso = 0 campo=133 texto=000777\n";
+    struct Caso {
+        std::string nome, cenario, valor;
+        std::function<void()> ate;  // runs the sale up to the kill
+        std::string antes, depois;  // the rows' statuses before and after the new start ("?": either)
+    };
+    const std::vector<Caso> casos = {
+        {"na aprovacao da biblioteca", aprova, "3.00",
+         [&] {
+             MataNoDiario vigia(dir / "diario.log", processos.back(), "# PENDENTE", "000777");
+             ASSERT_EQ(pos({"--sem-resposta", "--id", "3101", "CRT", "003-000=300", "011-000=20"}), 0) << saidaPos;
+             ASSERT_TRUE(ate([&] { return vigia.matou(); }));
+         },
+         "?", "?"},
+        {"respondida, esperando o CNF", "", "4.00",
+         [&] {
+             EXPECT_EQ(venda("3102", {"003-000=400", "011-000=20"}).get("009-000"), "0") << saidaPos;
+             ASSERT_TRUE(ate([&] { return status() == "P"; })) << "the pending row follows the answer";
+         },
+         "P", "D"},
+        {"dois cartoes da venda multipla", "", "5.00",
+         [&] {
+             EXPECT_EQ(venda("3103", {"003-000=500", "011-000=20", "900-000=1"}).get("009-000"), "0") << saidaPos;
+             EXPECT_EQ(venda("3104", {"003-000=250", "011-000=20", "900-000=1"}).get("009-000"), "0") << saidaPos;
+             ASSERT_TRUE(ate([&] { return status() == "PP"; }));
+         },
+         "PP", "DD"},
+        {"esperando o CNF depois de um ATV", "", "6.00",
+         [&] {
+             EXPECT_EQ(venda("3105", {"003-000=600", "011-000=20"}).get("009-000"), "0") << saidaPos;
+             EXPECT_EQ(pos({"--id", "3106", "ATV"}), 0) << saidaPos;  // answered during the wait, row written
+             ASSERT_TRUE(ate([&] { return status() == "P"; }));
+         },
+         "P", "D"},
+        {"depois da confirmacao", "", "7.00",
+         [&] {
+             EXPECT_EQ(venda("3107", {"003-000=700", "011-000=20"}, "--confirma").get("009-000"), "0") << saidaPos;
+             ASSERT_TRUE(ate([&] { return finalizadas("# CONFIRMADA", "7.00") == 1 && status() == " "; }));
+         },
+         " ", " "},
+        {"depois do NCN", "", "8.00",
+         [&] {
+             EXPECT_EQ(venda("3108", {"003-000=800", "011-000=20"}, "--desfaz").get("009-000"), "0") << saidaPos;
+             ASSERT_TRUE(ate([&] { return finalizadas("# DESFEITA", "8.00") == 1 && status() == "D"; }));
+         },
+         "D", "D"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::remove(dir / "control.dbf");
+        cenario(c.cenario);
+        sobeEPronto();
+        c.ate();
+        mata();
+        if (c.antes != "?") {
+            EXPECT_EQ(status(), c.antes);
+        }
+        cenario("");
+        sobeEPronto();
+        ASSERT_TRUE(ate([&] { return pendentesNoSimulador() == 0; })) << le(dir / "clisitef-sim.estado");
+        if (c.depois != "?") {
+            EXPECT_EQ(status(), c.depois);
+        } else {
+            EXPECT_TRUE(status().empty() || status() == "D") << status();
+        }
+        concordam(c.valor);
+        mata();
+    }
+    EXPECT_EQ(finalizadas("# DESFEITA", "3.00"), 1) << "the sale killed at its approval is undone";
+    EXPECT_EQ(finalizadas("# CONFIRMADA", "7.00"), 1);
+}

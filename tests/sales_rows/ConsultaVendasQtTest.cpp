@@ -164,5 +164,49 @@ TEST_F(ConsultaQt, SaidasDaConsulta) {
     }
 }
 
+// The refund's browse: its own captions, Enter or F3 pick the row (amount, control number,
+// network and wallet id), the manual refund hands back nothing, leaving is false.
+TEST_F(ConsultaQt, EstornoEscolheALinha) {
+    struct Caso {
+        const char* nome;
+        std::function<void(QWidget*)> acao;
+        bool escolheu;
+        std::string controle, rede, id;
+        double valor;
+    } casos[] = {
+        {"Enter num cartao",
+         [](QWidget* w) {
+             EXPECT_EQ(texto(w, 501), "F2\r\nEstorno Manual");
+             EXPECT_EQ(texto(w, 502), "F3\r\nSelecionar");
+             EXPECT_TRUE(controle(w, 501)->isEnabled());
+             grade(w)->setLinhaAtual(2);
+             tecla(grade(w), VK_RETURN);
+         },
+         true, "000102", "REDECARD", "", 1234.56},
+        {"F3 na venda da carteira", [](QWidget* w) { tecla(grade(w), VK_F3); }, true, "000103", "SHIPAY", "pedido-42",
+         10.0},
+        {"manual", [](QWidget* w) { tecla(grade(w), VK_F2); }, true, "", "", "", 0.0},
+        {"sair", [](QWidget* w) { tecla(grade(w), VK_F11); }, false, "x", "x", "x", 9.0},
+    };
+    for (auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        double valor = 9.0;
+        std::string controle = "x", rede = "x", id = "x";
+        gui::Roteiro r;
+        r.espera(dialogo("Consulta de Vendas", c.acao));
+        EXPECT_EQ(BROWSEESTORNOTRANSACOES(valor, controle, rede, id), c.escolheu);
+        confere(r);
+        EXPECT_EQ(controle, c.controle);
+        EXPECT_EQ(rede, c.rede);
+        EXPECT_EQ(id, c.id);
+        EXPECT_DOUBLE_EQ(valor, c.valor);
+    }
+    // the reprint's browse keeps its own
+    roda(true, [](QWidget* w) {
+        EXPECT_EQ(texto(w, 502), "F3\r\nReimprimir Comprovante");
+        tecla(grade(w), VK_F11);
+    });
+}
+
 }  // namespace
 }  // namespace kel::teste

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "sitef_loop/AmbienteLoop.h"
+#include "src/common/Parametros.h"
 #include "src/common/Paths.h"
 #include "src/common/Util.h"
 #include "src/pdv/ComunicacaoPdv.h"
@@ -232,6 +233,39 @@ TEST_F(Operacoes, ReimpressaoNaoTocaNoRegistroPendente) {
     EXPECT_TRUE(visto) << "written before the loop";
     EXPECT_EQ(TEF_GETARRAYDADOSVENDATRANSACAO().hora, "14:30");
     SITEF_CONFIRMATRANSACAO(true, TEF_RETORNAARRAYDADOSVENDA());
+}
+
+// A function that does not start for want of the PIN pad never reaches the loop: the presets
+// its caller set must not answer the next function's prompts.
+TEST_F(Operacoes, SemPinPadAsPredefinicoesNaoPassamParaAProxima) {
+    SETUTILIZAPINPAD(true);
+    prepara("[pinpad]\npresente = 1 0 0\n" +
+            funcao(2,
+                   "passo = 4 texto=\"FORNECA O NUMERO DE PARCELAS\"\n"
+                   "passo = 30 campo=505 min=1 max=2 texto=\"FORNECA O NUMERO DE PARCELAS\" espera=05\n"));
+    SETFORMAPAGAMENTOSITEF(3);
+    SETNUMEROPARCELASSITEF(3);
+    EXPECT_FALSE(venda(3, 30, 71));
+    SET_REIMPRESSAOSITEF(1);
+    SITEF_SETDADOSREIMPRESSAO("456", "15012025", "12.50");
+    SITEF_SETVIAREIMPRESSAO(3);
+    EXPECT_FALSE(SITEF_MENUTRANSACOESGERENCIAIS(112, "V", 0, 0, t, lista));
+    ASSERT_EQ(caixas->caixas.size(), 2u) << "the presence box, once for each";
+    EXPECT_TRUE(chamadas("IniciaFuncaoSiTefInterativo").empty()) << sim.diario();
+    EXPECT_EQ(GETFORMAPAGAMENTOSITEF(), 0);
+    EXPECT_EQ(GETNUMEROPARCELASSITEF(), 0);
+    EXPECT_EQ(GET_REIMPRESSAOSITEF(), 0);
+    EXPECT_EQ(GET_VIAREIMPRESSAOSITEF(), 0);
+    EXPECT_EQ(GET_CONTROLEREIMPRESSAOSITEF(), "");
+    // the PIN pad is back: the operator, not the failed sale's preset, gives the instalments
+    operador->digitaQuando("FORNECA O NUMERO DE PARCELAS", "5");
+    ASSERT_TRUE(venda(2, 30, 72)) << sim.diario();
+    const auto k = continuacoes();
+    ASSERT_GE(k.size(), 3u) << sim.diario();
+    EXPECT_EQ(k[2].resposta, "05");
+    EXPECT_EQ(operador->vistos("Enter|").size(), 1u);
+    SITEF_CONFIRMATRANSACAO(false, TEF_RETORNAARRAYDADOSVENDA());
+    SETUTILIZAPINPAD(false);
 }
 
 }  // namespace
