@@ -44,6 +44,7 @@
 #include "src/web/ConnectyPay.h"
 #include "src/web/ReprocessaConnectyPay.h"
 #include "src/wallet/ClienteShipay.h"
+#include "src/wallet/OperacoesShipay.h"
 #include "src/wallet/PinPadCarteira.h"
 #include "src/wallet/TransacaoShipay.h"
 
@@ -193,6 +194,19 @@ void LIGASUBSISTEMAS() {
     pp.exibeQrCode = SCOPEEXIBEQRCODEPP;
     pp.removeQrCode = [] { SCOPEREMOVEQRCODEPP(); };
     pp.fechaPinPad = [] { FECHAPINPADSCOPE(); };
+
+    // Wallets after the sale: the Shipay refund, the reprint of a wallet receipt by its
+    // network, and the sweep of the Shipay off-line queue on the main window's timer.
+    ganchosAdministrativo().cancelamentoShipay = shipay::PROCESSACANCELAMENTOSHIPAY;
+    ganchosReimpressao().carteira = [](RetornoTransacao& hRetorno, const std::string& cRede,
+                                       const std::string& cIdPagamento) {
+        if (cRede == "SHIPAY") {
+            shipay::PROCESSAREIMPRESSAOSHIPAY(hRetorno, cIdPagamento);
+        } else if (cRede == "ITAU") {
+            // ITAU: the Itau reprint goes here (it leaves the record empty until then)
+        }
+    };
+    ganchosTimers().verificaTransacoesShipayACancelar = shipay::VERIFICASEHATRANSACOESSHIPAYACANCELAR;
 }
 
 }  // namespace kel

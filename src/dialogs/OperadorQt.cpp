@@ -83,6 +83,7 @@ void instalaOperadorQt() {
     instalaDialogosSitef(std::make_shared<DialogosSitefQt>());
     instalaTelaSitef(dialogos::qt::abreTelaSitef);
     instalaTelaCarteira(dialogos::qt::abreTelaCarteira);
+    instalaAvisoCarteira(dialogos::qt::abreAvisoCarteira);
     instalaBrowseVendas(std::make_shared<BrowseVendasQt>());
     instalaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>());
 }
@@ -96,6 +97,7 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaDialogosSitef(std::make_shared<DialogosSitefQt>()));
     antes->push_back(trocaTelaSitef(dialogos::qt::abreTelaSitef));
     antes->push_back(trocaTelaCarteira(dialogos::qt::abreTelaCarteira));
+    antes->push_back(trocaAvisoCarteira(dialogos::qt::abreAvisoCarteira));
     antes->push_back(trocaBrowseVendas(std::make_shared<BrowseVendasQt>()));
     antes->push_back(trocaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>()));
     return Restaura([antes] {

@@ -1,6 +1,6 @@
 // The Qt implementations of the operator's plain interfaces (src/dialogs/Dialogos.h,
 // src/dialogs/DialogosScope.h, src/dialogs/DialogosPagamento.h, src/dialogs/TelaFluxo.h,
-// src/dialogs/DialogosSitef.h, src/dialogs/TelaSitef.h, src/dialogs/TelaCarteira.h, the sales
+// src/dialogs/DialogosSitef.h, src/dialogs/TelaSitef.h, src/dialogs/TelaCarteira.h, src/dialogs/AvisoCarteira.h, the sales
 // browse of src/dialogs/VendasDia.h) and the one call that installs them, made by the
 // program's wiring (src/app/Ligacoes.cpp) and by tests of the Qt screens.
 // Thread: GUI thread only, with a kel::gui::Aplicacao alive. Failure: as the plain interfaces
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "src/dialogs/AvisoCarteira.h"
 #include "src/dialogs/DialogosPagamento.h"
 #include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/DialogosScope.h"
@@ -65,6 +66,8 @@ std::unique_ptr<TelaSitef> abreTelaSitef(const AberturaTelaSitef& a);
 
 // The wallet payment screen from "TELAFLUXOSHIPAY".
 std::unique_ptr<TelaCarteira> abreTelaCarteira(const AberturaTelaCarteira& a);
+// The wallet back-end's notice (src/dialogs/AvisoCarteira.h).
+std::unique_ptr<AvisoCarteira> abreAvisoCarteira(const std::string& cTitulo, const std::string& cTexto);
 
 // Behind src/dialogs/DialogosReimpressao.h: "SELECIONAREIMPRESSAOULTIMOCUPOM" and
 // "SELECIONAVIAREIMPRESSAO".

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "platform/win/Arquivos.h"
@@ -47,8 +48,11 @@ struct Expurgo {
     const char* tabela;
     int ordem;
     bool chaveTexto;  // "dtos(data)+hora": the date as YYYYMMDD text; else a date key
+    // Rows of this STATUS stay whatever their age (nullptr: none): a Shipay cancellation
+    // not yet sent must stay queued until it is, or the order is never cancelled at Shipay.
+    const char* statusMantido;
 };
-const Expurgo kExpurgos[] = {{"control", 1, true}, {"shipoff", 2, false}};
+const Expurgo kExpurgos[] = {{"control", 1, true, nullptr}, {"shipoff", 2, false, kShipoffPendente}};
 
 enum class Resultado { Mantida, Reconstruida, Desfeita };
 
@@ -91,13 +95,14 @@ void registraFalha(const std::string& tabela, const std::string& passo) {
                              " foi mantida como estava.");
 }
 
-// Writes the rows from the current one to the end into a new table file of the same layout.
-bool copiaRestante(dbf::Tabela& origem, const std::string& nova) {
+// Writes the rows from the current one to the end (those `mantem` keeps, when given) into a
+// new table file of the same layout.
+bool copiaRestante(dbf::Tabela& origem, const std::string& nova, const std::function<bool()>& mantem = nullptr) {
     if (!dbf::Tabela::cria(nova, origem.estrutura())) return false;
     auto destino = dbf::Tabela::abre(nova, true);
     if (!destino) return false;
     for (; !origem.eof(); origem.pula(1))
-        if (!destino->adiciona() || !destino->copiaDe(origem, origem.nCampos())) return false;
+        if ((!mantem || mantem()) && (!destino->adiciona() || !destino->copiaDe(origem, origem.nCampos()))) return false;
     destino->confirma();
     destino->fecha();
     return true;
@@ -118,15 +123,25 @@ Resultado reconstroi(const Expurgo& e, const Data& limite) {
         }
         t->vaiTopo();
         if (!t->eof() && !(t->data("DATA") < limite)) return Resultado::Mantida;
-        if (e.chaveTexto)
+        std::function<bool()> mantem;
+        if (e.statusMantido) {
+            // old rows that all stay: nothing to drop (an empty table still counts as old)
+            bool algumaSai = t->eof();
+            for (; !algumaSai && !t->eof() && t->data("DATA") < limite; t->pula(1))
+                algumaSai = t->texto("STATUS") != e.statusMantido;
+            if (!algumaSai) return Resultado::Mantida;
+            t->vaiTopo();
+            mantem = [t, &e, &limite] { return !(t->data("DATA") < limite) || t->texto("STATUS") == e.statusMantido; };
+        } else if (e.chaveTexto) {
             t->busca(aaaammdd(limite), true);
-        else
+        } else {
             t->busca(limite, true);
+        }
         if (!ops.apaga(nova)) {
             registraFalha(tabela, "apagar " + nova);
             return Resultado::Mantida;
         }
-        if (!copiaRestante(*t, nova)) {
+        if (!copiaRestante(*t, nova, mantem)) {
             registraFalha(tabela, "gravar " + nova);
             ops.apaga(nova);
             return Resultado::Mantida;

@@ -1,5 +1,6 @@
 // The daily clean-up of the start-up, after the tables have been opened: sales rows older
-// than [PRN] ArmazenamentoVendas days (default 30) are dropped from `control` and `shipoff`,
+// than [PRN] ArmazenamentoVendas days (default 30) are dropped from `control` and `shipoff`
+// (there only the settled ones: a cancellation still to be sent to Shipay stays),
 // dated log files older than [PRN] ArmazenamentoLogs days (default 0: kept) are deleted,
 // and once per installation every sales row is marked as already reported to ConnectyPay.
 //
@@ -20,7 +21,7 @@ namespace kel {
 // Runs the clean-up when [TABELAS] UltimaLimpeza is before today, then stores today there.
 // False only when the tables could not be reopened after a rebuild.
 bool APAGAREGISTROSANTIGOS();
-// Rebuilds each table whose oldest row is before the limit (an empty table too). True when
+// Rebuilds each table with a row to drop before the limit (an empty table too). True when
 // a table was closed for it (rebuilt, or its swap undone): the tables are then all closed
 // and must be reopened.
 bool APAGAVENDASANTIGAS();

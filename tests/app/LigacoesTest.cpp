@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 
+#include "platform/gui/PonteQt.h"
 #include "platform/gui/Roteiro.h"
 #include "src/app/Ligacoes.h"
 #include "src/app/ZurivudovudEdo.h"
@@ -25,6 +27,14 @@
 #include "src/pdv/VendaPdv.h"
 #include "src/supervisor/Supervisor.h"
 #include "src/wallet/PinPadCarteira.h"
+#include "fakes/ShipayFalso.h"
+#include "src/app/Timers.h"
+#include "src/common/Configuracao.h"
+#include "src/common/Instalacao.h"
+#include "src/dialogs/AvisoCarteira.h"
+#include "src/pdv/Administrativo.h"
+#include "src/scope/ReimpressaoScope.h"
+#include "src/wallet/ClienteShipay.h"
 #include "support/AplicacaoTeste.h"
 #include "support/PastaPrograma.h"
 
@@ -51,6 +61,11 @@ protected:
         voltas += guarda(ganchosIniciaScope());
         voltas += guarda(ganchosFluxoScope());
         voltas += trocaTelaCarteira(nullptr);
+        voltas += trocaAvisoCarteira(nullptr);
+        voltas += guarda(ganchosAdministrativo());
+        voltas += guarda(ganchosReimpressao());
+        voltas += guarda(ganchosTimers());
+        voltas += Restaura([] { shipay::detail::reinicia(); });
         voltas += guarda(ganchosSupervisor());
         voltas += guarda(ganchosPinPadCarteira());
         LIGASUBSISTEMAS();
@@ -122,6 +137,48 @@ TEST_F(Ligacoes, VendaSemTipoAbreOMenuQt) {
                                                     "Outros Cartões de Voucher"),
               20);
     confere(r);
+}
+
+// After a wallet sale: the refund and the queue's sweep reach Shipay, a reprint goes to the
+// wallet of the sale's network, and the refund's notice is a Qt window.
+TEST_F(Ligacoes, CarteirasDepoisDaVenda) {
+    fakes::ShipayFalso shipay;
+    instalacao::define("ShipayUrlProducao", shipay.base());
+    config::grava("SHIPAY", "Habilitado", "S");
+    config::grava("SHIPAY", "AccessKey", config::formaTexto("ak-loja+1'"));
+    config::grava("SHIPAY", "SecretKey", config::formaTexto("sk+segredo'/="));
+    config::grava("SHIPAY", "ClientID", config::formaTexto("cli-001"));
+    shipay.poePedido("ord-9", "approved", 12.5, "4321");
+    EXPECT_TRUE(ganchosAdministrativo().cancelamentoShipay);
+    EXPECT_TRUE(ganchosTimers().verificaTransacoesShipayACancelar);
+
+    RetornoTransacao r;
+    int via = 0;
+    EXPECT_TRUE(COMPROVANTEPIXOK(r, via, "SHIPAY", "ord-9"));
+    EXPECT_EQ(via, 3);
+    EXPECT_EQ(retorno::texto(r, retorno::IdPix), "ord-9");
+    EXPECT_EQ(shipay.requisicoes("GET", "//order/ord-9").size(), 1u);
+    const std::size_t pedidos = shipay.requisicoes().size();
+    RetornoTransacao outra;
+    via = 0;
+    EXPECT_FALSE(COMPROVANTEPIXOK(outra, via, "CIELO", "ord-9"));
+    EXPECT_TRUE(outra.empty());
+    EXPECT_EQ(shipay.requisicoes().size(), pedidos) << "only a wallet's own network reaches it";
+
+    {
+        const auto aviso = abreAvisoCarteira("Transação Shipay: ord-9", "Estorno ainda em processamento, aguarde...");
+        aviso->mostraTexto("Estorno ainda em processamento, aguarde... (30 segundos)");
+        QWidget* janela = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == "AvisoCarteira") janela = w;
+        ASSERT_TRUE(janela) << "the Qt notice";
+        EXPECT_EQ(janela->windowTitle(), gui::paraQt("Transação Shipay: ord-9"));
+        const auto* texto = janela->findChild<QLabel*>("texto");
+        ASSERT_TRUE(texto);
+        EXPECT_EQ(texto->text(), gui::paraQt("Estorno ainda em processamento, aguarde... (30 segundos)"));
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->objectName() == "AvisoCarteira") << "taken down with its owner";
 }
 
 TEST_F(Ligacoes, BandeirasEProdutosDoFluxo) {

@@ -14,7 +14,8 @@ using Linhas = std::vector<std::string>;
 class Expurgo : public Limpeza {
 protected:
     // Sales from 32 days ago to today (one of them deleted) and Shipay cancellations from
-    // 40 days ago to yesterday; with 30 days kept the limit is 05/01/2024.
+    // 40 days ago to yesterday; with 30 days kept the limit is 05/01/2024. The old pending
+    // cancellation stays: it has not reached Shipay yet.
     void vendasDeUmMes() {
         venda(atras(32), "C32", 1);
         venda(atras(31), "C31", 2);
@@ -30,7 +31,7 @@ protected:
     const Linhas todasVendas{"C32", "C31", "C30", "C15", "C00"};
     const Linhas vendasMantidas{"C30", "C15", "C00"};
     const Linhas todosCancelamentos{"S40", "S31", "S30", "S01"};
-    const Linhas cancelamentosMantidos{"S30", "S01"};
+    const Linhas cancelamentosMantidos{"S40", "S30", "S01"};
 };
 
 TEST_F(Expurgo, LinhasAntesDoLimiteSaemEAsTabelasAnterioresFicam) {
@@ -106,6 +107,40 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDias{"UmDia", "1", {2, 1, 0}, {1, 0}},
                       CasoDias{"TudoAntigoFicaVazia", "30", {400, 31}, {}}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// A cancellation still to be sent to Shipay is never dropped for its age; a settled one is,
+// and a queue whose old rows are all pending is left as it is.
+TEST_F(Expurgo, CancelamentosPendentesFicamAteSeremEnviados) {
+    const struct {
+        const char* nome;
+        std::vector<std::tuple<int, const char*, const char*>> linhas;  // age, id, status
+        Linhas mantidas;
+        bool refeita;
+    } casos[] = {
+        {"pendentes antigos ficam", {{400, "S400", "P"}, {31, "S31", "P"}, {2, "S02", "R"}}, {"S400", "S31", "S02"}, false},
+        {"resolvidos antigos saem", {{90, "S90", "R"}, {45, "S45", "P"}, {31, "S31", "R"}, {0, "S00", "R"}},
+         {"S45", "S00"}, true},
+        {"só resolvidos antigos", {{31, "S31", "R"}, {32, "S32", "R"}}, {}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TempDir pasta;
+        preparaPasta(pasta.path());
+        for (const auto& [idade, id, status] : c.linhas) cancelamentoShipay(atras(idade), id, status);
+        ASSERT_TRUE(APAGAREGISTROSANTIGOS());
+        EXPECT_EQ(linhas("shipoff.dbf", "IDSHIPAY"), c.mantidas);
+        EXPECT_EQ(existe("shipoffa.dbf"), c.refeita);
+        ASSERT_TRUE(dbf::areas().area("SHIPOFF"));
+        dbf::Tabela& t = *dbf::areas().area("SHIPOFF");
+        ASSERT_TRUE(t.setOrdem(1));
+        std::size_t pendentes = 0;
+        for (t.busca("P"); !t.eof() && t.texto("STATUS") == "P"; t.pula(1)) ++pendentes;
+        std::size_t esperados = 0;
+        for (const auto& l : c.linhas) esperados += std::string(std::get<2>(l)) == "P";
+        EXPECT_EQ(pendentes, esperados) << "every pending row still found by the sweep's tag";
+        dbf::areas().fechaTodas();
+    }
+}
 
 TEST_F(Expurgo, TabelaVaziaContaComoAntigaERefeita) {
     ASSERT_TRUE(APAGAREGISTROSANTIGOS());

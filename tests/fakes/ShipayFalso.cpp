@@ -50,11 +50,45 @@ void json(httplib::Response& rs, int status, const std::string& corpo) {
 
 }  // namespace
 
-ShipayFalso::ShipayFalso() {
+ShipayFalso::ShipayFalso() : srv_(std::make_unique<ServidorHttp>()) {
     qrCode_ = dataUriPng();
+    url_ = srv_->url();
+    rotas();
+}
+
+ShipayFalso::~ShipayFalso() {
+    if (srv_) srv_->para();
+}
+
+void ShipayFalso::derruba() {
+    if (!srv_) return;
+    auto r = srv_->requisicoes();
+    anteriores_.insert(anteriores_.end(), r.begin(), r.end());
+    srv_->para();
+    srv_.reset();
+}
+
+void ShipayFalso::levanta() {
+    if (srv_) return;
+    ServidorHttp::Opcoes o;
+    o.porta = std::stoi(url_.substr(url_.rfind(':') + 1));
+    srv_ = std::make_unique<ServidorHttp>(o);
+    rotas();
+}
+
+std::vector<RequisicaoGravada> ShipayFalso::requisicoes() const {
+    std::vector<RequisicaoGravada> r = anteriores_;
+    if (srv_) {
+        auto agora = srv_->requisicoes();
+        r.insert(r.end(), agora.begin(), agora.end());
+    }
+    return r;
+}
+
+void ShipayFalso::rotas() {
     auto rota = [this](const char* metodo, const char* padrao) {
         const std::string m = metodo;
-        srv_.rota(m, padrao, [this, m](const Rq& rq, Rs& rs) { atende(m, rq.path, rq, rs); });
+        srv_->rota(m, padrao, [this, m](const Rq& rq, Rs& rs) { atende(m, rq.path, rq, rs); });
     };
     rota("POST", "//pdvauth");
     rota("POST", "//refresh-token");
@@ -107,6 +141,10 @@ void ShipayFalso::reembolsoPendente(bool v) {
     std::lock_guard<std::mutex> l(mutex_);
     reembolsoPendente_ = v;
 }
+void ShipayFalso::reembolsoApos(int n) {
+    std::lock_guard<std::mutex> l(mutex_);
+    reembolsoApos_ = n;
+}
 void ShipayFalso::qrCode(std::string dataUri) {
     std::lock_guard<std::mutex> l(mutex_);
     qrCode_ = std::move(dataUri);
@@ -119,6 +157,18 @@ void ShipayFalso::revogaTokens() {
 void ShipayFalso::proximoIdPedido(std::string id) {
     std::lock_guard<std::mutex> l(mutex_);
     proximoId_ = std::move(id);
+}
+void ShipayFalso::poePedido(const std::string& id, const std::string& estado, double total, const std::string& ref,
+                            const std::string& carteira) {
+    std::lock_guard<std::mutex> l(mutex_);
+    PedidoFalso p;
+    p.id = id;
+    p.ref = ref;
+    p.carteira = carteira;
+    p.estado = estado;
+    p.total = total;
+    p.pago = estado == "approved" || estado == "refunded" || estado == "refund_pending" ? total : 0;
+    pedidos_.push_back(p);
 }
 std::string ShipayFalso::tokenAcesso() const {
     std::lock_guard<std::mutex> l(mutex_);
@@ -147,7 +197,7 @@ std::vector<RequisicaoGravada> ShipayFalso::requisicoes(const std::string& metod
     std::vector<RequisicaoGravada> r;
     const bool prefixo = !caminho.empty() && caminho.back() == '*';
     const std::string c = prefixo ? caminho.substr(0, caminho.size() - 1) : caminho;
-    for (auto& q : srv_.requisicoes())
+    for (auto& q : requisicoes())
         if (q.metodo == metodo && (prefixo ? q.caminho.rfind(c, 0) == 0 : q.caminho == c)) r.push_back(q);
     return r;
 }
@@ -275,12 +325,22 @@ std::string ShipayFalso::corpoPedido(const PedidoFalso& p) const {
            escapa(p.carteira) + "\",\"created_at\":\"2024-03-06T14:30:00\"}";
 }
 
+bool ShipayFalso::semCorpo(const Rq& rq, Rs& rs, const std::string& onde) {
+    const std::string n = rq.get_header_value("Content-Length");
+    if (rq.body.empty() && (n.empty() || n == "0")) return true;
+    recusa(rs, 400, "Unexpected body", onde);
+    return false;
+}
+
 void ShipayFalso::consulta(const std::string& id, const Rq& rq, Rs& rs) {
     if (!autorizado(rq, tokenAcesso_, rs, "order status")) return;
+    if (!semCorpo(rq, rs, "order status")) return;
     PedidoFalso* p = nullptr;
     for (auto& q : pedidos_)
         if (q.id == id) p = &q;
     if (!p) return recusa(rs, 404, "Order not found", "order status");
+    if (p->estado == "refund_pending" && reembolsoApos_ > 0 && ++p->consultasEmReembolso >= reembolsoApos_)
+        p->estado = "refunded";
     if (!consultas_.empty()) {
         Consulta c = consultas_.front();
         consultas_.pop_front();
@@ -290,7 +350,10 @@ void ShipayFalso::consulta(const std::string& id, const Rq& rq, Rs& rs) {
         }
         if (c.estado) {
             p->estado = *c.estado;
-            p->pago = p->estado == "approved" ? (c.pagoParcial ? p->total - 1 : p->total) : 0;
+            if (p->estado == "approved")
+                p->pago = c.pagoParcial ? p->total - 1 : p->total;
+            else if (p->estado != "refunded" && p->estado != "refund_pending")
+                p->pago = 0;  // a refund keeps what was paid
         }
     }
     json(rs, 200, corpoPedido(*p));
@@ -298,15 +361,17 @@ void ShipayFalso::consulta(const std::string& id, const Rq& rq, Rs& rs) {
 
 void ShipayFalso::cancela(const std::string& id, const Rq& rq, Rs& rs) {
     if (!autorizado(rq, tokenAcesso_, rs, "order cancel")) return;
+    if (!semCorpo(rq, rs, "order cancel")) return;
     PedidoFalso* p = nullptr;
     for (auto& q : pedidos_)
         if (q.id == id) p = &q;
     if (!p) return recusa(rs, 404, "Order not found", "order cancel");
-    if (p->estado == "pending")
+    if (p->estado == "pending") {
         p->estado = "cancelled";
-    else if (p->estado == "approved")
+    } else if (p->estado == "approved") {
         p->estado = reembolsoPendente_ ? "refund_pending" : "refunded";
-    else
+        p->consultasEmReembolso = 0;
+    } else if (p->estado != "refund_pending")
         return recusa(rs, 400, "Order cannot be cancelled", "order cancel");
     json(rs, 200, "{\"order_id\":\"" + escapa(p->id) + "\",\"status\":\"" + p->estado + "\"}");
 }

@@ -19,10 +19,16 @@
 //   order_ref (text), wallet (an active wallet), total (a number written with two
 //   decimals, above 0) and items (one object: item_title "Pagamento", unit_price equal to
 //   total, quantity 1), in this order (else 400 with code and message);
-// - an order query or cancel: a known order id (else 404).
+// - an order query or cancel: a known order id (else 404) and no body (else 400: a GET or
+//   DELETE carrying the body of an earlier request).
 // Orders are "pending" until the script of queries moves them; a cancel turns a pending
-// order "cancelled", a paid one "refunded" (or "refund_pending" when asked), and refuses
-// one that is already cancelled, refunded or expired (400).
+// order "cancelled", a paid one "refunded" (or "refund_pending" when asked), answers
+// "refund_pending" again for a refund still being processed, and refuses one that is
+// already cancelled, refunded or expired (400). A refund being processed ends ("refunded")
+// at the query that reembolsoApos() names, or when the script of queries says so; a
+// refunded order keeps its paid amount.
+// derruba() takes the service off the network (connections refused) and levanta() brings it
+// back on the same port with everything it knew; requisicoes() keeps what came before.
 //
 // Scripted answers:
 // - consultas(): each query of an order takes the next step (a new state, then the order's
@@ -34,6 +40,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -77,15 +84,19 @@ struct PedidoFalso {
     std::string id, ref, carteira, estado = "pending";
     double total = 0, pago = 0;
     std::string corpo;  // the body that created it, as it arrived
+    int consultasEmReembolso = 0;  // queries since the refund began processing
 };
 
 class ShipayFalso {
 public:
     ShipayFalso();
+    ~ShipayFalso();  // stops the server before the state its handlers use goes
 
     // "http://127.0.0.1:PORT/".
-    std::string base() const { return srv_.url() + "/"; }
-    ServidorHttp& servidor() { return srv_; }
+    std::string base() const { return url_ + "/"; }
+    ServidorHttp& servidor() { return *srv_; }
+    void derruba();
+    void levanta();
 
     void chaves(std::string acesso, std::string segredo, std::string cliente);
     void carteiras(std::vector<std::pair<std::string, bool>> c);
@@ -94,12 +105,18 @@ public:
     void falha(const std::string& metodo, const std::string& caminho, RespostaCrua r);
     // A cancel of a paid order answers "refund_pending" (the order stays so).
     void reembolsoPendente(bool v);
+    // A refund being processed ends at its n-th query after the cancel (0: never by itself).
+    void reembolsoApos(int n);
     // The qr_code of new orders ("data:image/png;base64," + the picture's Base64 text).
     void qrCode(std::string dataUri);
     // The tokens of the last answer stop being accepted (as an expiry would).
     void revogaTokens();
     // The id of the next new order (default "ord-N").
     void proximoIdPedido(std::string id);
+    // An order the service already knows (as if a sale had made it), in that state; a paid
+    // one ("approved", "refunded", "refund_pending") has its total paid.
+    void poePedido(const std::string& id, const std::string& estado, double total, const std::string& ref = "",
+                   const std::string& carteira = "pix");
 
     // The PNG every new order carries by default, and its data URI.
     static const std::string& png();
@@ -109,7 +126,7 @@ public:
     std::string tokenRenovacao() const;
     std::optional<PedidoFalso> pedido(const std::string& id) const;
     std::vector<PedidoFalso> pedidos() const;
-    std::vector<RequisicaoGravada> requisicoes() const { return srv_.requisicoes(); }
+    std::vector<RequisicaoGravada> requisicoes() const;
     // The requests of a method and path ("GET", "//wallets"); a path ending in "*" is a prefix.
     std::vector<RequisicaoGravada> requisicoes(const std::string& metodo, const std::string& caminho) const;
     std::vector<std::string> recusas() const;
@@ -129,8 +146,12 @@ private:
     void consulta(const std::string& id, const Rq& rq, Rs& rs);
     void cancela(const std::string& id, const Rq& rq, Rs& rs);
     std::string corpoPedido(const PedidoFalso& p) const;
+    bool semCorpo(const Rq& rq, Rs& rs, const std::string& onde);
+    void rotas();
 
-    ServidorHttp srv_;
+    std::unique_ptr<ServidorHttp> srv_;
+    std::string url_;
+    std::vector<RequisicaoGravada> anteriores_;  // received before the last derruba()
     mutable std::mutex mutex_;
     std::string acesso_ = "ak-loja+1'", segredo_ = "sk+segredo'/=", cliente_ = "cli-001";
     std::vector<std::pair<std::string, bool>> carteiras_ = {{"pix", true}};
@@ -140,6 +161,7 @@ private:
     std::deque<Consulta> consultas_;
     std::map<std::string, std::deque<RespostaCrua>> falhas_;
     bool reembolsoPendente_ = false;
+    int reembolsoApos_ = 0;
     std::string qrCode_;
     std::string proximoId_;
     std::vector<PedidoFalso> pedidos_;
