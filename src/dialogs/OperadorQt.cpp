@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/report/SaidaRelatorioQt.h"
 #include "src/dialogs/ConsultaVendasQt.h"
 #include "src/dialogs/Dialogos.h"
 
@@ -84,6 +85,7 @@ void instalaOperadorQt() {
     instalaTelaCarteira(dialogos::qt::abreTelaCarteira);
     instalaBrowseVendas(std::make_shared<BrowseVendasQt>());
     instalaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>());
+    relatorio::instalaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>());
 }
 
 Restaura trocaOperadorQt() {
@@ -97,6 +99,7 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaTelaCarteira(dialogos::qt::abreTelaCarteira));
     antes->push_back(trocaBrowseVendas(std::make_shared<BrowseVendasQt>()));
     antes->push_back(trocaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>()));
+    antes->push_back(relatorio::trocaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>()));
     return Restaura([antes] {
         while (!antes->empty()) antes->pop_back();
     });
