@@ -16,6 +16,7 @@
 #include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/OperadorQt.h"
 #include "src/dialogs/Produtos.h"
+#include "src/dialogs/RelatorioVendasQt.h"
 #include "src/pdv/Administrativo.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/MenuPagamento.h"
@@ -147,6 +148,10 @@ void LIGASUBSISTEMAS() {
         a.usaConnectyPay = USACONNECTYPAY;
         a.estornaConnectyPay = ESTORNATRANSACAOCONNECTYPAY;
     }
+
+    // The sales report (ADM 1058): the operator's choice of a 40-column text or the sales
+    // query, printed from there.
+    ganchosAdministrativo().relatorioVendas = RELATORIOVENDAS;
 
     // A sale without a type: the payment-method menu; the fleet and voucher list of a
     // request that names a voucher card.

@@ -15,11 +15,8 @@ bool IMPRIMEDADOSBROWSE(const Lista& aLinhas, const Data& dDataVendas) {
     PREENCHETOTAISRELATORIO(aLinhas, nVendas, nCancelamentos);
     oRel.addArray("aVendas", aLinhas, kCamposConsultaVendas);
     oRel.loadFromResource("RELATORIOCONSULTAVENDAS");
-    char cData[16];
-    std::snprintf(cData, sizeof cData, "%02d/%02d/%04d", dDataVendas.dia % 100, dDataVendas.mes % 100,
-                  dDataVendas.ano % 10000);
     oRel.addVariavel("Sistema", "cNomeEmpresa", config::texto("CNXSRV", "Fantasia"));
-    oRel.addVariavel("Sistema", "cDataVendas", std::string(cData));
+    oRel.addVariavel("Sistema", "cDataVendas", DDMMAAAA(dDataVendas));
     oRel.addVariavel("Sistema", "cTotalVendas", Transform(nVendas, "@e 999,999,999.99"));
     oRel.addVariavel("Sistema", "cTotalCancelamentos", Transform(nCancelamentos, "@e 999,999,999.99"));
     oRel.prepara();

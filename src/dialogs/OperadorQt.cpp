@@ -71,6 +71,7 @@ public:
 class BrowseVendasQt : public BrowseVendas {
 public:
     ConsultaVendas consulta(bool lTodas) override { return dialogos::qt::consultaVendas(lTodas); }
+    void consultaRelatorio(const Data& dData) override { dialogos::qt::consultaRelatorio(dData); }
 };
 
 }  // namespace

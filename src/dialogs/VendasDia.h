@@ -62,6 +62,9 @@ public:
     // The modal "Consulta de Vendas" over today's sales (all, or wallet sales only; then
     // the manual button is disabled).
     virtual ConsultaVendas consulta(bool lTodas) = 0;
+    // The modal "Consulta de Vendas" of the sales report over the day's sales, from which
+    // the operator prints them; closing it is its only answer.
+    virtual void consultaRelatorio(const Data& dData) = 0;
 };
 
 BrowseVendas& browseVendas();
