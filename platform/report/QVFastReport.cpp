@@ -177,6 +177,8 @@ bool QVFastReport::prepara() {
             t = numero::curto(e.valor.numero());
             for (char& c : t)
                 if (c == '.') c = separador_;
+        } else if (e.valor.isData()) {
+            t = e.valor.data().valida() ? DDMMAAAA(e.valor.data()) : std::string();
         } else {
             t = e.valor.texto();
         }

@@ -30,8 +30,9 @@ namespace kel {
 
 class QVFastReport {
 public:
-    // Registers the rows (each a list whose position i is field i) under the name (upper
-    // case) with the expanded field list. Empty rows register nothing and give no result.
+    // Registers the rows (each a list whose position i is field i; a value that is not a
+    // list is a row of one field) under the name (upper case) with the expanded field list.
+    // Empty rows register nothing and give no result.
     std::optional<bool> addArray(const std::string& cNome, const Lista& aLinhas, const std::string& cCampos);
     // Registers the rows of the open table of that work area, from its first row in its
     // current order, with the listed fields; false when no table is open under the alias.
@@ -56,7 +57,7 @@ public:
 
     // The engine's own operations used through the class.
     // A variable shown by "[name]" in the template; a number is written with the decimal
-    // separator in force when the report is prepared.
+    // separator in force when the report is prepared, a date as dd/mm/yyyy.
     void addVariavel(const std::string& cCategoria, const std::string& cNome, const Valor& v);
     void limpaVariaveis();
     // Lays the template out over the datasets and variables; false without a template.

@@ -325,6 +325,30 @@ TEST_F(ImpressaoConsulta, LinhasDaTabelaTotaisEVariaveis) {
     EXPECT_LT(uma(p, "12:30:15").y, uma(p, "09:00:00").y);
 }
 
+TEST_F(ImpressaoConsulta, TabelaAbertaComoConjunto) {
+    grava({kDia, "090000", "000101", 50.00});
+    grava({Data{2024, 3, 5}, "080000", "000100", 7.25});
+    dbf::Tabela& t = control();
+    ASSERT_TRUE(t.setOrdem("control1"));
+    t.vaiFim();
+    const auto antes = t.posicao();
+    QVFastReport& o = INICIARRELATORIOFAST("t");
+    ASSERT_TRUE(o.addDBF("control", "data,D;controle,C;valor,N;naoexiste,C"));
+    EXPECT_EQ(t.posicao().recno, antes.recno) << "the table is left where it was";
+    ASSERT_EQ(o.conjuntos().size(), 1u);
+    const auto& c = o.conjuntos()[0];
+    EXPECT_EQ(c.nome, "CONTROL");
+    ASSERT_EQ(c.linhas.size(), 2u);
+    // in the table's current order: by date and time
+    EXPECT_EQ(c.linhas[0][0].data(), (Data{2024, 3, 5}));
+    EXPECT_EQ(Trim(c.linhas[0][1].texto()), "000100");
+    EXPECT_DOUBLE_EQ(c.linhas[0][2].numero(), 7.25);
+    EXPECT_TRUE(c.linhas[0][3].nulo()) << "a field the table does not have";
+    o.addVariavel("Sistema", "cDia", Valor(kDia));
+    o.prepara();
+    EXPECT_EQ(o.variaveis()[0].valor, "06/03/2024");
+}
+
 TEST_F(ImpressaoConsulta, DiaSemVendasImprimeALinhaEmBranco) {
     ComSaidaRelatorio saida;
     EXPECT_FALSE(IMPRIMEDADOSBROWSE(carrega(kDia), kDia)) << "left the preview without printing";
