@@ -149,6 +149,7 @@ TEST_F(RelatorioQt, VariasPaginasRepetemCabecalhoENumero) {
     o.addVariavel("Sistema", "cDataVendas", Valor("06/03/2024"));
     o.addVariavel("Sistema", "cNomeEmpresa", Valor("LOJA"));
     o.addVariavel("Sistema", "cTotalVendas", Valor(Transform(150.0, "@e 999,999,999.99")));
+    o.addVariavel("Sistema", "cTotalCancelamentos", Valor(Transform(0.0, "@e 999,999,999.99")));
     const std::string arq = dir / "varias.pdf";
     Restaura s = relatorio::trocaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>());
     ASSERT_TRUE(EXPORTARELATORIOFASTPARAPDF(o, arq));
