@@ -73,7 +73,7 @@ TEST_F(RelatorioFast, CadaRelatorioTemInstanciaEMotorNovos) {
     QVFastReport& c = INICIARRELATORIOFAST("Outro");
     EXPECT_EQ(&b, &c);
     EXPECT_EQ(c.titulo(), "Outro");
-    EXPECT_EQ(FR_DLLFILEVERSION("frx.dll"), "1.4.1405.6");
+    EXPECT_EQ(FR_DLLFILEVERSION("relatorios.dll"), "1.4.1405.6");
 }
 
 TEST_F(RelatorioFast, ConjuntosDeArrayMapaETabelaVazia) {
