@@ -17,6 +17,7 @@
 #include "src/dialogs/OperadorQt.h"
 #include "src/dialogs/Produtos.h"
 #include "src/dialogs/VendasDia.h"
+#include "src/dialogs/RelatorioVendasQt.h"
 #include "src/pdv/Administrativo.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/MenuPagamento.h"
@@ -165,6 +166,10 @@ void LIGASUBSISTEMAS() {
             return REIMPRESSAOSITEF(hRetorno, nVia, lPdv, cControle, COMPROVANTEPIXOK);
         };
     }
+
+    // The sales report (ADM 1058): the operator's choice of a 40-column text or the sales
+    // query, printed from there.
+    ganchosAdministrativo().relatorioVendas = RELATORIOVENDAS;
 
     // A sale without a type: the payment-method menu; the fleet and voucher list of a
     // request that names a voucher card.

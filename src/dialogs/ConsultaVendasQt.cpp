@@ -8,7 +8,9 @@
 #include "src/common/Util.h"
 #include "src/dialogs/Dialogos.h"
 #include "src/dialogs/Ferramentas.h"
+#include "src/dialogs/ImpressaoVendas.h"
 #include "src/dialogs/Modelos.h"
+#include "src/dialogs/RelatorioVendas.h"
 #include "src/dialogs/Teclas.h"
 
 namespace kel {
@@ -91,9 +93,9 @@ void registraModeloConsulta() {
         using T = TipoControle;
         registraModelo({"BROWSECONSULTAVENDAS", "Consulta de Vendas", 740, 500,
                         {
-                            c(4000, T::Texto, 8, 14, 50, 24, "Data:"),
-                            c(4001, T::Entrada, 60, 10, 120, 30),
-                            b(500, 190, 8, 150, 34, "Atualizar Dados"),
+                            c(4013, T::Texto, 8, 14, 130, 24, "Data das Vendas:"),
+                            c(4001, T::Entrada, 140, 10, 120, 30),
+                            b(500, 270, 8, 150, 34, "Atualizar Dados"),
                             c(101, T::Grade, 8, 50, 724, 330),
                             c(4002, T::Texto, 8, 390, 200, 28),
                             c(4003, T::Entrada, 210, 388, 440, 30),
@@ -107,20 +109,20 @@ void registraModeloConsulta() {
     (void)feito;
 }
 
+}  // namespace
+
 std::string dataNaTela(const Data& d) {
     char s[16];
     std::snprintf(s, sizeof s, "%02d/%02d/%04d", d.dia % 100, d.mes % 100, d.ano % 10000);
     return s;
 }
 
+namespace {
+
 // "DD/MM/YYYY" (the slashes optional); anything else, an empty date included, is today.
 Data dataDaTela(const std::string& cTexto) {
-    std::string dig;
-    for (char ch : cTexto)
-        if (ch >= '0' && ch <= '9') dig += ch;
-    if (dig.size() != 8) return hoje();
-    const Data d{std::stoi(dig.substr(4, 4)), std::stoi(dig.substr(2, 2)), std::stoi(dig.substr(0, 2))};
-    return dataExiste(d) ? d : hoje();
+    const Data d = dataDoCampo(cTexto);
+    return d.valida() ? d : hoje();
 }
 
 // The spinner arrows of the date field: up one day forward, down one day back.
@@ -145,6 +147,10 @@ private:
 
 }  // namespace
 
+void ligaSetasData(Entrada* e) {
+    if (e) new SetasData(e);
+}
+
 ConsultaVendas consultaVendas(bool lTodas, bool lEstorno) {
     registraModeloConsulta();
     Dialogo dlg("BROWSECONSULTAVENDAS");
@@ -161,7 +167,7 @@ ConsultaVendas consultaVendas(bool lTodas, bool lEstorno) {
     Entrada* oData = dlg.entrada(4001);
     if (oData) {
         oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
-        new SetasData(oData);
+        ligaSetasData(oData);
     }
     ControlesIdCompra id{dlg.controle(4002), dlg.entrada(4003), dlg.controle(4004)};
     if (id.id) id.id->setReadOnly(true);
@@ -219,6 +225,71 @@ ConsultaVendas consultaVendas(bool lTodas, bool lEstorno) {
     const int n = oBrw ? oBrw->linhaAtual() : 0;
     if (n >= 1 && n <= static_cast<int>(aLinhas.size())) r.linha = aLinhas[n - 1].lista();
     return r;
+}
+
+void consultaRelatorio(const Data& dData) {
+    registraModeloConsulta();
+    Dialogo dlg("BROWSECONSULTAVENDAS");
+    dlg.setTitulo("Consulta de Vendas");
+    Data dCarregada = dData;
+    Lista aLinhas;
+    VARARIZIZAVIVIVOR_CARREGAVENDASDBF(dCarregada, aLinhas, true);
+
+    Entrada* oData = dlg.entrada(4001);
+    if (oData) {
+        oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
+        ligaSetasData(oData);
+    }
+    ControlesIdCompra id{dlg.controle(4002), dlg.entrada(4003), dlg.controle(4004)};
+    if (id.id) id.id->setReadOnly(true);
+    Grade* oBrw = nullptr;
+    VARARIZIZAVIVIVOR_DEFINEBROWSECONSULTAVENDAS(oBrw, 101, dlg, &aLinhas, &id);
+
+    if (Botao* b = dlg.botao(500))
+        b->setAcao([&] {
+            dCarregada = dataDaTela(oData ? oData->text().toStdString() : std::string());
+            if (oData) oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
+            VARARIZIZAVIVIVOR_ATUALIZABROWSECONSULTA(dCarregada, oBrw, true);
+        });
+    if (Botao* b = dlg.botao(4004)) {
+        b->setToolTip(gui::paraQt("Copia ID para a área de transferência"));
+        b->setAcao([&] {
+            if (id.id) COPIAPARACLIPBOARD(gui::deQt(id.id->text()));
+            if (oBrw) oBrw->setFocus();
+        });
+    }
+    MapaBotoes hBotoes;
+    if (Botao* b = dlg.botao(502)) {
+        b->setTexto("F3\r\nImprimir");
+        hBotoes.set("Imprimir", b);
+        b->setAcao([&] {
+            // the sheet names the date its rows were loaded for, not one the field was moved to
+            EXECUTACOMAVISO({"Gerando Relatório..."}, [&] { IMPRIMEDADOSBROWSE(aLinhas, dCarregada); });
+            if (oBrw) oBrw->setFocus();
+        });
+    }
+    if (Botao* b = dlg.botao(503)) {
+        b->setTexto("F11\r\nEncerrar");
+        hBotoes.set("Encerrar", b);
+        b->setAcao([&dlg] { dlg.done(kSai); });
+    }
+    const TeclasAtalho teclas = {{VK_F3, "Imprimir", ""}, {VK_F11, "Encerrar", ""}};
+    if (oBrw)
+        oBrw->aoTeclar = [&](int vk, Qt::KeyboardModifiers mods) {
+            if (vk != VK_F3 && vk != VK_F11) return false;
+            CLICABOTAOCONFORMETECLA(vk, hBotoes, teclas, mods);
+            return true;
+        };
+    dlg.aoMostrar = [&dlg, oBrw] {
+        if (QWidget* w = dlg.controle(501)) w->hide();
+        FORCAJANELAAPARECER(&dlg);
+        if (oBrw) {
+            oBrw->setFocus();
+            if (oBrw->aoMudarLinha) oBrw->aoMudarLinha();
+        }
+    };
+    dlg.registraTempo();
+    dlg.executa();
 }
 
 }  // namespace dialogos::qt

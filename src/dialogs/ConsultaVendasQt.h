@@ -33,6 +33,13 @@ void VARARIZIZAVIVIVOR_ATUALIZABROWSECONSULTA(const Data& dData, dialogos::Grade
 namespace dialogos::qt {
 // lEstorno: the refund's browse over all sales ("Selecionar", "Estorno Manual", Enter selects).
 ConsultaVendas consultaVendas(bool lTodas, bool lEstorno = false);
+// The query of the sales report: the day's rows, printed by "Imprimir" (F3), closed by
+// "Encerrar" (F11) or the transaction time-out.
+void consultaRelatorio(const Data& dData);
+// A date field's text "dd/mm/yyyy", and its spinner arrows (up a day forward, down a day
+// back; an empty or invalid date moves from today).
+std::string dataNaTela(const Data& d);
+void ligaSetasData(Entrada* e);
 }
 
 }  // namespace kel

@@ -1,16 +1,19 @@
-// The printed sales query: the day's `LinhaVenda` rows laid out as the built-in report
-// "RELATORIOCONSULTAVENDAS" (src/../platform/report/RelatorioPdf.h).
-// Thread: any. Failure: none; the PDF writer reports its own.
+// The printed sales query: a day's `LinhaVenda` rows with their totals through the report
+// class (platform/report/QVFastReport.h) and its built-in "RELATORIOCONSULTAVENDAS",
+// previewed with the print dialog behind it. Plain C++.
+// Thread: GUI thread only. Failure: none of its own; the report output answers whether it
+// printed.
 #pragma once
-#include <string>
-
-#include "platform/report/RelatorioPdf.h"
+#include "src/common/Data.h"
 #include "src/common/Valor.h"
 
 namespace kel {
 
-// cData: the date of the rows, dd/mm/yyyy; cEmitido: today, dd/mm/yyyy.
-relatorio::Relatorio RELATORIOCONSULTAVENDAS(const Lista& aLinhas, const std::string& cEmpresa,
-                                             const std::string& cData, const std::string& cEmitido);
+inline constexpr const char* kCamposConsultaVendas =
+    "hora,C;controle,C;valor,N;bandeira,C;nsu,N;tipocartao,C;rede,C;status,C";
+
+// dDataVendas: the date the rows were loaded for. True when the operator printed from the
+// preview.
+bool IMPRIMEDADOSBROWSE(const Lista& aLinhas, const Data& dDataVendas);
 
 }  // namespace kel

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/report/SaidaRelatorioQt.h"
 #include "src/dialogs/ConsultaVendasQt.h"
 #include "src/dialogs/Dialogos.h"
 
@@ -71,6 +72,7 @@ class BrowseVendasQt : public BrowseVendas {
 public:
     ConsultaVendas consulta(bool lTodas) override { return dialogos::qt::consultaVendas(lTodas); }
     ConsultaVendas consultaEstorno() override { return dialogos::qt::consultaVendas(true, true); }
+    void consultaRelatorio(const Data& dData) override { dialogos::qt::consultaRelatorio(dData); }
 };
 
 }  // namespace
@@ -86,6 +88,7 @@ void instalaOperadorQt() {
     instalaAvisoCarteira(dialogos::qt::abreAvisoCarteira);
     instalaBrowseVendas(std::make_shared<BrowseVendasQt>());
     instalaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>());
+    relatorio::instalaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>());
 }
 
 Restaura trocaOperadorQt() {
@@ -100,6 +103,7 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaAvisoCarteira(dialogos::qt::abreAvisoCarteira));
     antes->push_back(trocaBrowseVendas(std::make_shared<BrowseVendasQt>()));
     antes->push_back(trocaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>()));
+    antes->push_back(relatorio::trocaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>()));
     return Restaura([antes] {
         while (!antes->empty()) antes->pop_back();
     });

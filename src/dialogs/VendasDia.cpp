@@ -78,6 +78,7 @@ public:
         std::fprintf(stderr, "[sem operador] BROWSECONSULTAVENDAS\n");
         return {};
     }
+    void consultaRelatorio(const Data&) override { std::fprintf(stderr, "[sem operador] BROWSECONSULTAVENDAS\n"); }
 };
 
 std::shared_ptr<BrowseVendas>& instalado() {

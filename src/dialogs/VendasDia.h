@@ -65,6 +65,9 @@ public:
     // The same browse over all sales for a refund: 1 select the row, 7 manual refund, 2
     // left. A browse that draws no buttons of its own serves it as consulta(true).
     virtual ConsultaVendas consultaEstorno() { return consulta(true); }
+    // The modal "Consulta de Vendas" of the sales report over the day's sales, from which
+    // the operator prints them; closing it is its only answer.
+    virtual void consultaRelatorio(const Data& dData) = 0;
 };
 
 BrowseVendas& browseVendas();

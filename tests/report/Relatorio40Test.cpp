@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "sales_rows/VendasFixture.h"
+#include "src/common/Configuracao.h"
+#include "src/common/Relogio.h"
 #include "src/dialogs/RelatorioVendas40.h"
 
 namespace kel::teste {
@@ -90,6 +92,110 @@ TEST_F(Relatorio40, SoPendentesOuDiaVazio) {
     GERARELATORIO40COLUNAS(Data{2024, 3, 7}, kRelatorioDetalhado, t);
     EXPECT_EQ(linhasDe(t)[4], "                              0,00      ");
     EXPECT_EQ(linhasDe(t).back(), "Total de Cancelamentos:       0,00");
+}
+
+class Fechamento : public Relatorio40 {
+protected:
+    void SetUp() override {
+        Relatorio40::SetUp();
+        config::grava("CNXSRV", "Fantasia", " Loja São João ");
+        config::grava("CNXSRV", "PDV", "001");
+    }
+    static std::vector<std::string> fecha(const PeriodoVendas& p) {
+        std::string t;
+        GERARELATORIOFECHAMENTOPDV(p, t);
+        EXPECT_EQ(t.substr(0, 1), "\n") << "every line after a LF";
+        return linhasDe(t.substr(1) + "\n");
+    }
+    Restaura relogio_ = relogio::trocaAgora([] { return DataHora{Data{2024, 3, 2}, 18, 30, 5, 0}; });
+};
+
+const Data k1{2024, 3, 1}, k2{2024, 3, 2};
+
+TEST_F(Fechamento, PeriodoStatusERedesByteAByte) {
+    grava({Data{2024, 2, 29}, "235900", "0", 1.00, "VISA", 1, "C", "CIELO", " "});  // before
+    grava({k1, "000000", "1", 10.00, "VISA", 2, "C", "CIELO", " "});
+    grava({k1, "090000", "2", 20.00, "MASTERCARD", 3, "D", "REDECARD", " "});
+    grava({k1, "100000", "3", 5.00, "VISA", 4, "C", "CIELO", "C"});
+    grava({k1, "110000", "4", 7.50, "PIX", 0, " ", "SHIPAY", " ", "", "pedido-1"});
+    Venda parcelada{k1, "120000", "5", 100.00, "VISA", 5, "C", "CIELO", " "};
+    parcelada.parcelas = 3;
+    grava(parcelada);
+    grava({k1, "130000", "6", 2.50, "VISA", 6, "D", "CIELO", " "});
+    grava({k1, "140000", "7", 1.00, "MASTERCARD", 7, "D", "REDECARD", "P"});
+    grava({k2, "093000", "8", 3.00, "ELO", 8, "D", "CIELO", "D"});
+    grava({k2, "100059", "9", 30.00, "MASTERCARD", 9, "C", "REDECARD", " "});  // inside: 10:00 counts to its end
+    grava({k2, "100500", "10", 1000.00, "VISA", 10, "C", "CIELO", " "});     // after
+    const std::vector<std::string> esperado = {
+        "========================================",
+        "Data de Emissao: 02/03/2024 as 18:30:05",
+        "========================================",
+        "             LOJA SÃO JOÃO              ",
+        "",
+        "Relatorio de Fechamento do PDV 001",
+        "Periodo: 01/03/24 00:00 a 02/03/24 10:00",
+        "========================================",
+        "                 RESUMO                 ",
+        "========================================",
+        "Autorizadas     6    Total R$     170,00",
+        "Canceladas      1    Total R$       5,00",
+        "Desfeitas       1    Total R$       3,00",
+        "Autorizadas     1    Total R$       1,00",
+        "========================================",
+        " Relatorio Rede x Bandeira autorizadas",
+        "========================================",
+        "---------------REDE CIELO---------------",
+        "Tipo    Bandeira                   Total",
+        "CRED P  VISA                      100,00",
+        "CRED    VISA                       10,00",
+        "DEB     VISA                        2,50",
+        "        Total REDE CIELO          112,50",
+        "",
+        "-------------REDE REDECARD--------------",
+        "Tipo    Bandeira                   Total",
+        "CRED    MASTERCARD                 30,00",
+        "DEB     MASTERCARD                 20,00",
+        "        Total REDE REDECARD        50,00",
+        "",
+        "--------------REDE SHIPAY---------------",
+        "Tipo    Bandeira                   Total",
+        "PIX     PIX                         7,50",
+        "        Total REDE SHIPAY           7,50",
+        "",
+    };
+    const std::vector<std::string> l = fecha({k1, "0000", k2, "1000"});
+    EXPECT_EQ(l, esperado);
+    for (const auto& x : l) EXPECT_LE(x.size(), 40u) << x;
+    EXPECT_FALSE(existeVendaNoPeriodo({k2, "1006", k2, "2359"}));
+    EXPECT_TRUE(existeVendaNoPeriodo({k2, "1005", k2, "1005"}));
+}
+
+TEST_F(Fechamento, RedesIntercaladasSemAutorizadasEMinutoFinal) {
+    // one group per network, whatever the order of the sales in time
+    grava({k1, "080000", "1", 1.00, "VISA", 1, "C", "CIELO", " "});
+    grava({k1, "090000", "2", 2.00, "VISA", 2, "C", "REDECARD", " "});
+    grava({k1, "094500", "3", 9.00, "VISA", 3, "C", "CIELO", "C"});
+    grava({k1, "100000", "4", 4.00, "VISA", 4, "C", "CIELO", " "});
+    std::vector<std::string> l = fecha({k1, "0000", k1, "2359"});
+    ASSERT_EQ(l.size(), 25u);
+    EXPECT_EQ(l[10], "Autorizadas     3    Total R$       7,00");
+    EXPECT_EQ(l[11], "Canceladas      1    Total R$       9,00");
+    EXPECT_EQ(l[15], "---------------REDE CIELO---------------");
+    EXPECT_EQ(l[17], "CRED    VISA                        5,00");
+    EXPECT_EQ(l[20], "-------------REDE REDECARD--------------");
+    // only a cancelled sale: its status, no networks
+    l = fecha({k1, "0930", k1, "0959"});
+    ASSERT_EQ(l.size(), 15u);
+    EXPECT_EQ(l[10], "Canceladas      1    Total R$       9,00");
+    EXPECT_EQ(l[14], "         Sem vendas no periodo          ");
+    // nothing at all
+    l = fecha({k1, "1001", k1, "2359"});
+    ASSERT_EQ(l.size(), 14u);
+    EXPECT_EQ(l[10], "========================================");
+    EXPECT_EQ(l[13], "         Sem vendas no periodo          ");
+    // a one-minute period holds the sales of that minute
+    l = fecha({k1, "0900", k1, "0900"});
+    EXPECT_EQ(l[10], "Autorizadas     1    Total R$       2,00");
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct RespostasReimpressao : DialogosReimpressao, BrowseVendas {
         vias.pop_front();
         return n;
     }
+    void consultaRelatorio(const Data&) override { vistos.push_back("consulta relatorio"); }
     ConsultaVendas consulta(bool lTodas) override {
         vistos.push_back(lTodas ? "consulta todas" : "consulta carteiras");
         if (consultas.empty()) return {};

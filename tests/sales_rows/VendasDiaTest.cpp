@@ -106,6 +106,7 @@ namespace {
 struct ConsultaFixa : BrowseVendas {
     ConsultaVendas c;
     ConsultaVendas consulta(bool) override { return c; }
+    void consultaRelatorio(const Data&) override { ADD_FAILURE() << "report query not expected"; }
 };
 
 // What the picked sale hands on: trimmed texts, the date of the rows loaded as DDMMYYYY,

@@ -30,6 +30,7 @@ struct Venda {
     std::string bandeira;
     long long nsu;
     std::string tipo, rede, status, nsuHost, idShipay;
+    int parcelas = 1;
 };
 
 class VendasFixture : public PastaPrograma {
@@ -58,6 +59,7 @@ protected:
         t.poeTexto("STATUS", v.status);
         t.poeTexto("NSUHOST", v.nsuHost);
         t.poeTexto("IDSHIPAY", v.idShipay);
+        t.poeInteiro("PARCELAS", v.parcelas);
         t.destrava();
         t.confirma();
     }
