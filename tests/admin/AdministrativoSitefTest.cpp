@@ -35,6 +35,7 @@ struct BrowseGravado : BrowseVendas {
     }
     ConsultaVendas consulta(bool lTodas) override { return proxima(lTodas ? "reimpressao" : "carteiras"); }
     ConsultaVendas consultaEstorno() override { return proxima("estorno"); }
+    void consultaRelatorio(const Data&) override { ADD_FAILURE() << "report query not expected"; }
 };
 
 // A sale to refund, cancelled by SiTef function `funcao`, which checks the amount, date and
