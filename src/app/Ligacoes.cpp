@@ -17,6 +17,7 @@
 #include "src/dialogs/OperadorQt.h"
 #include "src/dialogs/Produtos.h"
 #include "src/pdv/Administrativo.h"
+#include "src/pdv/CapturaPdv.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/MenuPagamento.h"
 #include "src/pdv/VendaPdv.h"
@@ -29,6 +30,7 @@
 #include "src/scope/ScopeApi.h"
 #include "src/scope/ScopeRetornos.h"
 #include "src/scope/ShellScope.h"
+#include "src/sitef/CapturaSitef.h"
 #include "src/sitef/ConexaoSitef.h"
 #include "src/sitef/OperacoesSitef.h"
 #include "src/sitef/PendenteSitef.h"
@@ -176,6 +178,15 @@ void LIGASUBSISTEMAS() {
     pp.exibeQrCode = SCOPEEXIBEQRCODEPP;
     pp.removeQrCode = [] { SCOPEREMOVEQRCODEPP(); };
     pp.fechaPinPad = [] { FECHAPINPADSCOPE(); };
+
+    // Data capture (CDP) on the PIN pad of either back-end, and SiTef's top-up and bill
+    // payment behind the administrative routers.
+    ganchosPdv().capturaPinPad = CAPTURADADOSPINPAD;
+    ganchosCaptura().cpfCnpjScope = PINPAD_CAPTURACPFOUCNPJ;
+    ganchosCaptura().dadosScope = PINPAD_CAPTURADADOS;
+    ganchosCaptura().cpfCnpjSitef = SITEF_OBTEMCPFOUCNPJNOPINPAD;
+    ganchosAdministrativo().recargaSitef = RECARGASITEF;
+    ganchosAdministrativo().pagamentoContaSitef = PAGAMENTOCONTASITEF;
 }
 
 }  // namespace kel
