@@ -181,7 +181,6 @@ void LIGASUBSISTEMAS() {
 
     // Data capture (CDP) on the PIN pad of either back-end, and SiTef's top-up and bill
     // payment behind the administrative routers.
-    ganchosPdv().capturaPinPad = CAPTURADADOSPINPAD;
     ganchosCaptura().cpfCnpjScope = PINPAD_CAPTURACPFOUCNPJ;
     ganchosCaptura().dadosScope = PINPAD_CAPTURADADOS;
     ganchosCaptura().cpfCnpjSitef = SITEF_OBTEMCPFOUCNPJNOPINPAD;
