@@ -1,6 +1,7 @@
 // The data-capture request (CDP) through the real program: the POS-side client drops it, the
 // program writes its status and captures the document on the PIN pad of the configured
-// back-end, the simulated Scope or SiTef library, whose journal must show no refusal.
+// back-end, the simulated Scope or SiTef library, whose journal must show no refusal. On the
+// SiTef road also the top-up and the bill payment that an ADM runs.
 #include <optional>
 
 #include "e2e_sale/VendaE2eFixture.h"
@@ -41,7 +42,7 @@ protected:
 };
 
 // A shop on the Scope road whose PIN pad is in use, on port 3.
-class CdpScopeE2e : public CdpE2e {
+class ScopeE2e : public CdpE2e {
 protected:
     void SetUp() override {
         CdpE2e::SetUp();
@@ -52,7 +53,7 @@ protected:
 
 // A shop on the SiTef road (StatusTef 1) with the simulated SiTef library, the software's
 // capture key in the installation and a PIN pad on the library's automatic port.
-class CdpSitefE2e : public CdpE2e {
+class SitefE2e : public CdpE2e {
 protected:
     void SetUp() override {
         CdpE2e::SetUp();
@@ -82,7 +83,7 @@ protected:
     void cenarioSitef(const std::string& t) { kel::teste::escreve(dir / "cenario-sitef.ini", t); }
 };
 
-TEST_F(CdpScopeE2e, CpfCnpjEDadosNoPinPadDoScope) {
+TEST_F(ScopeE2e, CpfCnpjEDadosNoPinPadDoScope) {
     cenario("");
     sobeEPronto();
     confereConcluida(cdp("C1", "F"), "C1", "52998224725");
@@ -99,7 +100,7 @@ TEST_F(CdpScopeE2e, CpfCnpjEDadosNoPinPadDoScope) {
     EXPECT_FALSE(r.contains("006-000"));
 }
 
-TEST_F(CdpScopeE2e, ClienteCancelaNoPinPadEAMensagemConfigurada) {
+TEST_F(ScopeE2e, ClienteCancelaNoPinPadEAMensagemConfigurada) {
     configura("PRN", "MensagemPinPad", kel::config::formaTexto("CODIGO DO CLIENTE", 30));
     cenario("[pinpad]\ndados = 2*!212\n");
     sobeEPronto();
@@ -114,7 +115,7 @@ TEST_F(CdpScopeE2e, ClienteCancelaNoPinPadEAMensagemConfigurada) {
     EXPECT_EQ(contaNoDiario("diario.log", "ScopePPStartGetPIN(\"CODIGO DO CLIENTE\") -> 0"), 1) << le(dir / "diario.log");
 }
 
-TEST_F(CdpSitefE2e, CpfECnpjNoPinPadDoSitef) {
+TEST_F(SitefE2e, CpfECnpjNoPinPadDoSitef) {
     sobeEPronto();
     confereConcluida(cdp("S1", "F"), "S1", "52998224725");
     confereConcluida(cdp("S2", "J"), "S2", "11222333000181");
@@ -136,7 +137,7 @@ TEST_F(CdpSitefE2e, CpfECnpjNoPinPadDoSitef) {
     }
 }
 
-TEST_F(CdpSitefE2e, ClienteCancelaEDepoisDigita) {
+TEST_F(SitefE2e, ClienteCancelaEDepoisDigita) {
     cenarioSitef("[funcao]\ninicio = captura\npasso = 3 texto=\"DIGITE NO PINPAD\"\npasso = fim -6\n");
     sobeEPronto();
     const kel::Campos r = cdp("T1", "F");
@@ -145,6 +146,25 @@ TEST_F(CdpSitefE2e, ClienteCancelaEDepoisDigita) {
     EXPECT_EQ(r.get("009-000"), "77");
     EXPECT_EQ(r.get("030-000"), kel::cp1252ParaUtf8("OPERAÇÃO CANCELADA")) << "the client prints UTF-8";
     confereConcluida(cdp("T2", "F"), "T2", "52998224725");
+}
+
+TEST_F(SitefE2e, RecargaEContaPeloAdm) {
+    sobeEPronto();
+    struct Caso {
+        std::string id, codigo, funcao, titulo;
+    };
+    for (const Caso& c : {Caso{"R1", "1054", "300", "RECARGA DE CELULAR"}, Caso{"B1", "1061", "310", "CORRESPONDENTE BANCARIO"}}) {
+        SCOPED_TRACE(c.codigo);
+        codigoPos = pos({"--id", c.id, "--confirma", "ADM", "011-000=" + c.codigo, "900-000=@"});
+        EXPECT_EQ(codigoPos, 0) << saidaPos;
+        const std::size_t i = saidaPos.find("--- intpos.001\n");
+        ASSERT_NE(i, std::string::npos) << saidaPos;
+        const kel::Campos r = kel::pdv::interpreta(saidaPos.substr(i + 15));
+        EXPECT_EQ(r.get("009-000"), "0");
+        EXPECT_EQ(r.get("029-005"), "\"" + c.titulo + "\"");
+        EXPECT_EQ(contaNoDiario("diario-sitef.log", "# CONFIRMADA funcao=" + c.funcao + " "), 1)
+            << le(dir / "diario-sitef.log");
+    }
 }
 
 }  // namespace
