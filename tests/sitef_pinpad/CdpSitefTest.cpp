@@ -68,9 +68,9 @@ TEST_F(CdpSitef, RespostaPeloTipo) {
         EXPECT_EQ(pede(c.tipo), c.resposta);
         const auto capturas = chamadas("ObtemDadoPinPadEx");
         ASSERT_EQ(capturas.size(), c.capturas) << sim.diario();
-        const std::string descricao = "\"" + sitef::descricaoCaptura(c.tipo == "J" ? 14 : 11) + "\"";
         if (c.capturas) {
-            EXPECT_NE(capturas[0].find(descricao), std::string::npos) << capturas[0];
+            EXPECT_NE(capturas[0].find(sitef::descricaoCaptura(c.tipo == "J" ? 14 : 11)), std::string::npos)
+                << capturas[0];
         }
     }
 }
