@@ -19,6 +19,7 @@
 #include "src/dialogs/VendasDia.h"
 #include "src/dialogs/RelatorioVendasQt.h"
 #include "src/pdv/Administrativo.h"
+#include "src/pdv/CapturaPdv.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/MenuPagamento.h"
 #include "src/pdv/VendaPdv.h"
@@ -33,6 +34,7 @@
 #include "src/scope/ScopeRetornos.h"
 #include "src/scope/ShellScope.h"
 #include "src/sitef/AdministrativoSitef.h"
+#include "src/sitef/CapturaSitef.h"
 #include "src/sitef/ConexaoSitef.h"
 #include "src/sitef/OperacoesSitef.h"
 #include "src/sitef/PendenteSitef.h"
@@ -212,6 +214,14 @@ void LIGASUBSISTEMAS() {
         }
     };
     ganchosTimers().verificaTransacoesShipayACancelar = shipay::VERIFICASEHATRANSACOESSHIPAYACANCELAR;
+
+    // Data capture (CDP) on the PIN pad of either back-end, and SiTef's top-up and bill
+    // payment behind the administrative routers.
+    ganchosCaptura().cpfCnpjScope = PINPAD_CAPTURACPFOUCNPJ;
+    ganchosCaptura().dadosScope = PINPAD_CAPTURADADOS;
+    ganchosCaptura().cpfCnpjSitef = SITEF_OBTEMCPFOUCNPJNOPINPAD;
+    ganchosAdministrativo().recargaSitef = RECARGASITEF;
+    ganchosAdministrativo().pagamentoContaSitef = PAGAMENTOCONTASITEF;
 }
 
 }  // namespace kel

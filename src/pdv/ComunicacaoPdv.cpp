@@ -17,6 +17,7 @@
 #include "src/common/Relogio.h"
 #include "src/common/Util.h"
 #include "src/pdv/ArquivoPdv.h"
+#include "src/pdv/CapturaPdv.h"
 #include "src/pdv/LeituraPdv.h"
 
 namespace kel {
@@ -105,7 +106,13 @@ void despacha(Requisicao& req) {
     } else if (cmd == "CNC") {
         chama(g.cancelamento);
     } else if (cmd == "CDP") {
-        if (g.capturaPinPad && RESPONDERECEBEUSOLICITACAO(req)) g.capturaPinPad(req);
+        // the capture is this module's own: every CDP gets its status and one answer
+        if (RESPONDERECEBEUSOLICITACAO(req)) {
+            if (g.capturaPinPad)
+                g.capturaPinPad(req);
+            else
+                CAPTURADADOSPINPAD(req);
+        }
     }
 }
 

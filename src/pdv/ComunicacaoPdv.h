@@ -14,7 +14,8 @@ namespace kel {
 using Requisicao = Campos;
 
 // What the request loop calls outside its own module. Empty hooks do nothing; an empty
-// command handler sends its command down the unknown-command road (consumed, no answer).
+// command handler sends its command down the unknown-command road (consumed, no answer),
+// except CDP's, whose capture is the protocol's own (src/pdv/CapturaPdv.h).
 struct GanchosPdv {
     std::function<bool()> clienteValidado;      // the start-up supervisor brought the system up
     std::function<void()> encerraAplicacao;     // ends the program
@@ -25,7 +26,7 @@ struct GanchosPdv {
     std::function<void(Requisicao&)> venda;           // CRT
     std::function<void(Requisicao&)> administrativa;  // ADM
     std::function<void(Requisicao&)> cancelamento;    // CNC
-    std::function<void(Requisicao&)> capturaPinPad;   // CDP, after its status file
+    std::function<void(Requisicao&)> capturaPinPad;   // CDP, after its status file (empty: CAPTURADADOSPINPAD)
 };
 GanchosPdv& ganchosPdv();
 

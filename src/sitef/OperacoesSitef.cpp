@@ -120,7 +120,6 @@ bool SITEF_INICIATRANSACAO(int nFuncao, double nValor, double& nValorAdicional, 
 bool SITEF_MENUTRANSACOESGERENCIAIS(int nFuncao, const std::string& cTipo, int nFuncaoCartao, double nValor,
                                     TransacaoSitef& aTransacao, ComprovantesSitef& aComprovantes,
                                     const std::string& cTitulo) {
-    (void)cTipo;  // top-up and bill payment take their amount and NSU from their own fields
     INICIALIZAVARIAVEISSTATICAS();
     if (!pinPadPresente()) return false;
     if (nFuncao == 0) nFuncao = 200;
@@ -140,6 +139,12 @@ bool SITEF_MENUTRANSACOESGERENCIAIS(int nFuncao, const std::string& cTipo, int n
     long long nNsu = 0;
     RECEBEVALORESPARARETORNO(aTransacao, nFuncaoCartao, campos, nNsu, nValor);
     double v = nValor, adicional = 0;
+    // top-up and bill payment: the amount (and the bill's NSU) come from their own fields
+    if (cTipo == "R" || cTipo == "B") {
+        const char* campoValor = cTipo == "R" ? "591" : "609";
+        if (campos.contains(campoValor)) v = Val(Trim(campos.get(campoValor))) / 100.0;
+        if (cTipo == "B" && campos.contains("614")) nNsu = static_cast<long long>(Val(Trim(campos.get("614"))));
+    }
     PREPARAARRAYPARAEMISSAODECOMPROVANTE(campos, aComprovantes, cTitulo, aTransacao, v, adicional, 0, nCupom, dData,
                                          cHora);
     if (!reimpressao) sitef::guardaPendente({nCupom, dData, cHora, nNsu});
@@ -174,6 +179,21 @@ bool CANCELATRANSACAOSITEF(double nValor, const Data& dData, const std::string& 
     SITEF_SETDADOSCANCELAMENTO("", "", "");
     return ok;
 }
+
+namespace {
+bool funcaoComValores(int nFuncao, const std::string& cTipo, const std::string& cTitulo, RetornoTransacao& hRetorno) {
+    TransacaoSitef t = ARRAYTRANSACAOSITEF();
+    ComprovantesSitef c;
+    if (!SITEF_MENUTRANSACOESGERENCIAIS(nFuncao, cTipo, 0, 0, t, c, cTitulo)) return false;
+    hRetorno = RetornoTransacao{};
+    SITEF_PEGADADOSDATRANSACAO(hRetorno, t, "", c);
+    return true;
+}
+}  // namespace
+
+bool RECARGASITEF(RetornoTransacao& hRetorno) { return funcaoComValores(300, "R", "RECARGA", hRetorno); }
+
+bool PAGAMENTOCONTASITEF(RetornoTransacao& hRetorno) { return funcaoComValores(310, "B", "C.B.", hRetorno); }
 
 namespace sitef {
 bool vendaCartao(int nFuncao, double nValor, const std::string& cTipoCartao, RetornoTransacao& hRetorno) {

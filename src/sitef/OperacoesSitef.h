@@ -64,6 +64,13 @@ bool CANCELATRANSACAOSITEF(double nValor, const Data& dData, const std::string& 
                            const std::string& cTipoCartao, TransacaoSitef& aTransacao,
                            ComprovantesSitef& aComprovantes);
 
+// The mobile top-up (300, kind "R": the amount of field 591) and the bill payment (310,
+// kind "B": the amount of field 609, the NSU of field 614 in the pending record); true when
+// the function ended well, and then the record is a new one mapped with card type "".
+// Otherwise the record is left as it was.
+bool RECARGASITEF(RetornoTransacao& hRetorno);
+bool PAGAMENTOCONTASITEF(RetornoTransacao& hRetorno);
+
 namespace sitef {
 // The sale routers' call: a new coupon, today, the clock as hh:mm:ss and operator "001";
 // on approval the finished-transaction record is filled with the card type.

@@ -60,7 +60,7 @@ struct Linha {
 };
 
 // One scenario operation of the simulated library.
-std::string operacao(const std::string& inicio, const std::string& nsu, const std::vector<std::string>& passos) {
+[[maybe_unused]] std::string operacao(const std::string& inicio, const std::string& nsu, const std::vector<std::string>& passos) {
     std::string s = "[operacao]\ninicio = " + inicio + "\n";
     for (const auto& p : passos) s += "passo = " + p + "\n";
     return s + "nsu = " + nsu + "\ncontrole = CTL" + nsu + "\nautorizacao = A" + nsu + "\n";

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "PdvFixture.h"
 #include "support/PastaImutavel.h"
 #include "platform/win/Trava.h"
 #include "src/common/Log.h"
+#include "src/pdv/CapturaPdv.h"
 #include "src/pdv/ComunicacaoPdv.h"
 
 using namespace kel;
@@ -72,13 +75,48 @@ TEST_F(Atendimento, AtuNowAntesDaRequisicao) {
 // Commands without their operation yet, and commands that are not commands at all, are
 // consumed without any answer.
 TEST_F(Atendimento, ComandosSemTratadorOuDesconhecidosSaoConsumidosSemResposta) {
-    for (const char* cmd : {"CRT", "ADM", "CNC", "CDP", "crt", "XYZ", ""}) {
+    for (const char* cmd : {"CRT", "ADM", "CNC", "crt", "XYZ", ""}) {
         SCOPED_TRACE(cmd);
         pede(std::string("000-000 = ") + cmd + "\r\n001-000 = 1\r\n");
         VERIFICASESOLICITOUTRANSACAO(0);
         EXPECT_FALSE(teste::existe(emReq("intpos.001")));
         EXPECT_FALSE(teste::existe(emResp("intpos.sts")));
         EXPECT_FALSE(teste::existe(emResp("intpos.001")));
+    }
+}
+
+// A CDP's capture is the protocol's own: it gets its status and one answer whatever the
+// back-end's capture gives, and only a document of the kind asked for is concluded.
+TEST_F(Atendimento, CdpSempreTemStatusEResposta) {
+    struct Caso {
+        const char* nome;
+        std::function<bool(std::string&)> captura;
+        std::string codigo, dado;
+    };
+    const std::vector<Caso> casos = {
+        {"no back-end capture", nullptr, "77", ""},
+        {"cancelled", [](std::string&) { return false; }, "77", ""},
+        {"ended well without a document", [](std::string&) { return true; }, "77", ""},
+        {"check digits wrong", [](std::string& d) { d = "11111111112"; return true; }, "77", ""},
+        {"a CNPJ for a CPF", [](std::string& d) { d = "11222333000181"; return true; }, "77", ""},
+        {"a valid CPF", [](std::string& d) { d = "529.982.247-25"; return true; }, "0", "52998224725"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        GanchosCaptura g;
+        g.cpfCnpjScope = c.captura;
+        voltas += troca(ganchosCaptura(), g);
+        const std::string id = std::to_string(++n);
+        pede("000-000 = CDP\r\n001-000 = " + id + "\r\n006-000 = F\r\n");
+        VERIFICASESOLICITOUTRANSACAO(0);
+        EXPECT_EQ(sts(), "000-000 = CDP\r\n001-000 = " + id + "\r\n999-999 = 0");
+        const Requisicao r = pdv::interpreta(teste::le(emResp("intpos.001")));
+        EXPECT_EQ(r.get("000-000"), "CDP");
+        EXPECT_EQ(r.get("001-000"), id);
+        EXPECT_EQ(r.get("009-000"), c.codigo);
+        EXPECT_EQ(r.get("007-000"), c.dado);
+        EXPECT_EQ(r.get("030-000"), c.codigo == "0" ? "OPERACAO CONCLUIDA" : "OPERAÇÃO CANCELADA");
     }
 }
 
