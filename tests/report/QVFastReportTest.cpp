@@ -220,7 +220,11 @@ TEST_F(RelatorioFast, VariasPaginasRepetemCabecalhoETotaisNoFim) {
          {std::pair{1, 1}, {60, 1}, {61, 2}, {64, 2}, {65, 2}, {124, 2}, {125, 3}, {128, 3}, {150, 3}}) {
         QVFastReport& o = INICIARRELATORIOFAST("Consulta de Vendas");
         Lista l;
-        for (int i = 0; i < n; ++i) l.emplace_back(linha("10:00:00", "C" + std::to_string(i), 1, "AUTORIZADO"));
+        for (int i = 0; i < n; ++i) {
+            std::string controle = "C";
+            controle += std::to_string(i);
+            l.emplace_back(linha("10:00:00", controle, 1, "AUTORIZADO"));
+        }
         o.addArray("aVendas", l, kCamposConsultaVendas);
         o.loadFromResource("RELATORIOCONSULTAVENDAS");
         o.addVariavel("Sistema", "cDataVendas", Valor("06/03/2024"));

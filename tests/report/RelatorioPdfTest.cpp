@@ -141,8 +141,12 @@ TEST_F(RelatorioQt, VisualizacaoFechadaOuDialogoDeixadoNaoImprime) {
 }
 
 TEST_F(RelatorioQt, VariasPaginasRepetemCabecalhoENumero) {
-    for (int i = 0; i < 150; ++i)
-        grava({kDia, "10" + StrZero(i / 60, 2) + StrZero(i % 60, 2), "C" + StrZero(i, 4), 1.0});
+    for (int i = 0; i < 150; ++i) {
+        std::string hora = "10", controle = "C";
+        hora += StrZero(i / 60, 2) + StrZero(i % 60, 2);
+        controle += StrZero(i, 4);
+        grava({kDia, hora, controle, 1.0});
+    }
     QVFastReport& o = INICIARRELATORIOFAST("Consulta de Vendas");
     o.addArray("aVendas", carrega(kDia), kCamposConsultaVendas);
     o.loadFromResource("RELATORIOCONSULTAVENDAS");
