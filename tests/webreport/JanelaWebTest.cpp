@@ -49,6 +49,14 @@ protected:
     ComAlertas alertas{false};  // any message box fails the test
 };
 
+// The page's loads; the browser may also ask for a site icon on its own, at any moment.
+std::size_t paginas(const fakes::ServidorHttp& srv) {
+    std::size_t n = 0;
+    for (const auto& r : srv.requisicoes())
+        if (r.caminho == "/relatorio") ++n;
+    return n;
+}
+
 TEST_F(JanelaWeb, BotoesAgemSemErro) {
 #ifdef KEL_SANITIZADO
     GTEST_SKIP() << "Qt's web engine aborts under the address sanitizer (its own allocations)";
@@ -63,8 +71,8 @@ TEST_F(JanelaWeb, BotoesAgemSemErro) {
     auto* v = j->findChild<QWebEngineView*>("navegador");
     ASSERT_TRUE(v);
     ASSERT_TRUE(ate([&] { return v->title() == "Vendas do dia"; })) << v->title().toStdString();
-    ASSERT_EQ(srv.total(), 1u);
-    EXPECT_EQ(srv.ultima().parametro("code"), "K 1");
+    ASSERT_EQ(paginas(srv), 1u);
+    EXPECT_EQ(srv.requisicoes().front().parametro("code"), "K 1");
 
     std::vector<std::pair<std::string, std::string>> barra;
     for (QToolButton* b : j->findChildren<QToolButton*>()) {
@@ -87,7 +95,7 @@ TEST_F(JanelaWeb, BotoesAgemSemErro) {
     gui::esperaServindo(100);
     EXPECT_EQ(v->url(), pagina);
     botao("ATUALIZAR")->click();
-    EXPECT_TRUE(ate([&] { return srv.total() == 2; }));
+    EXPECT_TRUE(ate([&] { return paginas(srv) == 2; }));
     botao("M_EXIT")->click();
     EXPECT_TRUE(ate([&] { return j.isNull() || !j->isVisible(); })) << "the window stays after Fechar";
     // released once the loop that closed it runs again (here: the test's, forced)
