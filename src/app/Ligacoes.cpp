@@ -41,6 +41,7 @@
 #include "src/web/ConnectyPay.h"
 #include "src/web/ReprocessaConnectyPay.h"
 #include "src/wallet/ClienteShipay.h"
+#include "src/wallet/TransacaoItau.h"
 #include "src/wallet/PinPadCarteira.h"
 #include "src/wallet/TransacaoShipay.h"
 
@@ -176,6 +177,11 @@ void LIGASUBSISTEMAS() {
     pp.exibeQrCode = SCOPEEXIBEQRCODEPP;
     pp.removeQrCode = [] { SCOPEREMOVEQRCODEPP(); };
     pp.fechaPinPad = [] { FECHAPINPADSCOPE(); };
+
+    // Itau Digital Cash PIX: the sale (type 52) and the refund of a paid charge. Its reprint,
+    // itau::PROCESSAREIMPRESSAOITAU, joins the wallet reprint hook's dispatch by network.
+    ganchosVenda().itau = itau::PROCESSATRANSACAOITAU;
+    ganchosAdministrativo().cancelamentoItau = itau::PROCESSACANCELAMENTOITAU;
 }
 
 }  // namespace kel
