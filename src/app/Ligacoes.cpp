@@ -48,6 +48,7 @@
 #include "src/web/ReprocessaConnectyPay.h"
 #include "src/wallet/ClienteShipay.h"
 #include "src/wallet/OperacoesShipay.h"
+#include "src/wallet/TransacaoItau.h"
 #include "src/wallet/PinPadCarteira.h"
 #include "src/wallet/TransacaoShipay.h"
 
@@ -210,7 +211,7 @@ void LIGASUBSISTEMAS() {
         if (cRede == "SHIPAY") {
             shipay::PROCESSAREIMPRESSAOSHIPAY(hRetorno, cIdPagamento);
         } else if (cRede == "ITAU") {
-            // ITAU: the Itau reprint goes here (it leaves the record empty until then)
+            itau::PROCESSAREIMPRESSAOITAU(hRetorno, cIdPagamento);
         }
     };
     ganchosTimers().verificaTransacoesShipayACancelar = shipay::VERIFICASEHATRANSACOESSHIPAYACANCELAR;
@@ -222,6 +223,11 @@ void LIGASUBSISTEMAS() {
     ganchosCaptura().cpfCnpjSitef = SITEF_OBTEMCPFOUCNPJNOPINPAD;
     ganchosAdministrativo().recargaSitef = RECARGASITEF;
     ganchosAdministrativo().pagamentoContaSitef = PAGAMENTOCONTASITEF;
+
+    // Itau Digital Cash PIX: the sale (type 52) and the refund of a paid charge; its reprint
+    // is in the wallet reprint's dispatch above.
+    ganchosVenda().itau = itau::PROCESSATRANSACAOITAU;
+    ganchosAdministrativo().cancelamentoItau = itau::PROCESSACANCELAMENTOITAU;
 }
 
 }  // namespace kel

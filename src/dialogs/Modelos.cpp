@@ -60,6 +60,19 @@ ModeloDialogo telaFluxoAlta(ModeloDialogo m) {
     return m;
 }
 
+ModeloDialogo telaFluxoItau(ModeloDialogo m) {
+    m.nome = "TELAFLUXOITAU";
+    m.titulo = "Zurivudovud EDO - Transação Itaú Digital Cash";
+    std::vector<ControleModelo> v;
+    for (auto& ct : m.controles) {
+        if (ct.id == 6001 || ct.id == 6002 || ct.id == 6003) continue;
+        if (ct.id == 4001) ct.texto = "ID Transação:";
+        v.push_back(ct);
+    }
+    m.controles = std::move(v);
+    return m;
+}
+
 std::map<std::string, ModeloDialogo> iniciais() {
     std::map<std::string, ModeloDialogo> m;
     // The transaction screen (amount entry; the Scope flow reuses it).
@@ -97,6 +110,8 @@ std::map<std::string, ModeloDialogo> iniciais() {
                                 botao(6002, 192, 356, 176, 56, "Cancelar Venda\r\n[F11]"),
                                 botao(6003, 376, 356, 176, 56, "Fechar Venda\r\n[F12]"),
                             }};
+    // The Itau payment screen: the charge's id in place of the wallet, Encerrar alone.
+    m["TELAFLUXOITAU"] = telaFluxoItau(m["TELAFLUXOSHIPAY"]);
     // The Scope flow's try-again question after an operation that was not approved.
     m["MENSAGEMYESNO"] = {"MENSAGEMYESNO", "Transação não aprovada!", 440, 230,
                           {

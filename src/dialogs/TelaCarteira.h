@@ -30,6 +30,9 @@ struct AberturaTelaCarteira {
     std::string cCarteira;      // the wallet, as shown
     std::string cValor;         // the amount text
     std::string cArquivoQrCode;  // the QR picture (PNG); empty: none
+    // The screen's template: "TELAFLUXOSHIPAY", or "TELAFLUXOITAU", where `cCarteira` is
+    // the charge's id ("ID Transação:") and Encerrar is the only button (no off-line choice).
+    std::string cModelo = "TELAFLUXOSHIPAY";
 };
 
 // Status-line colours, as Windows colour values (red in the low byte).

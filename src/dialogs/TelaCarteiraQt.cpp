@@ -1,6 +1,7 @@
-// The wallet payment screen in Qt: the non-modal dialog from "TELAFLUXOSHIPAY" with the
-// logo, the wallet, the amount, the coloured status line, the QR picture, Encerrar and the
-// off-line buttons with their keys.
+// The wallet payment screen in Qt: the non-modal dialog from "TELAFLUXOSHIPAY" (or
+// "TELAFLUXOITAU") with the logo, the wallet (the charge's id), the amount, the coloured
+// status line, the QR picture, Encerrar and, where the template has them, the off-line
+// buttons with their keys.
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
@@ -19,7 +20,7 @@ namespace {
 
 class TelaCarteiraQt : public TelaCarteira {
 public:
-    explicit TelaCarteiraQt(const AberturaTelaCarteira& a) : dlg_("TELAFLUXOSHIPAY") {
+    explicit TelaCarteiraQt(const AberturaTelaCarteira& a) : dlg_(a.cModelo) {
         dlg_.setFonte(fonte("Arial", 16, true));
         dlg_.setTitulo(a.cLegenda);
         // no close box: the screen ends through its buttons only
@@ -35,9 +36,12 @@ public:
         if (!a.cArquivoQrCode.empty()) oQr->carregaArquivo(a.cArquivoQrCode);
 
         liga(6000, "Encerrar", BotaoCarteira::Encerrar);
-        liga(6001, "Tentar", BotaoCarteira::Tentar);
-        liga(6002, "Cancelar", BotaoCarteira::Cancelar);
-        liga(6003, "Finalizar", BotaoCarteira::Finalizar);
+        if (dlg_.controle(6001)) {
+            liga(6001, "Tentar", BotaoCarteira::Tentar);
+            liga(6002, "Cancelar", BotaoCarteira::Cancelar);
+            liga(6003, "Finalizar", BotaoCarteira::Finalizar);
+            temOffline_ = true;
+        }
         dlg_.aoTeclar = [this](int vk, Qt::KeyboardModifiers mods) {
             if (vk != VK_F5 && vk != VK_F11 && vk != VK_F12) return false;
             static const TeclasAtalho offline = {{VK_F5, "Tentar", ""}, {VK_F11, "Cancelar", ""}, {VK_F12, "Finalizar", ""}};
@@ -71,6 +75,7 @@ public:
     }
     void habilitaEncerrar(bool lHabilita) override { dlg_.botao(6000)->setEnabled(lHabilita); }
     void mostraOpcoesOffline(bool lMostra) override {
+        if (!temOffline_) return;
         offline_ = lMostra;
         dlg_.botao(6000)->setVisible(!lMostra);
         for (int id : {6001, 6002, 6003}) dlg_.botao(id)->setVisible(lMostra);
@@ -90,7 +95,7 @@ private:
     Texto* oSituacao_ = nullptr;
     MapaBotoes hBotoes_;
     BotaoCarteira pressionado_ = BotaoCarteira::Nenhum;
-    bool offline_ = false, mostrada_ = false;
+    bool offline_ = false, mostrada_ = false, temOffline_ = false;
 };
 
 }  // namespace

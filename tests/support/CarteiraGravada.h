@@ -117,6 +117,7 @@ private:
             g.anota(std::string("encerrar|") + (l ? "on" : "off"));
         }
         void mostraOpcoesOffline(bool l) override {
+            if (l && g.abertura_.cModelo == "TELAFLUXOITAU") ADD_FAILURE() << "the Itau screen has no off-line choice";
             if (l == offline) return;
             offline = l;
             g.anota(std::string("offline|") + (l ? "on" : "off"));
