@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTimer>
-#include <charconv>
 #include <map>
 
 #include "src/common/Configuracao.h"
@@ -199,13 +198,36 @@ public:
             mostra();
         });
         pasta->pagina(3)->botao(4028)->setAcao([this] { mudaTef(); });
-        pasta->pagina(3)->botao(4017)->setAcao([this] { campo("SenhaFuncaoEstorno")->setText(""); });
-        pasta->pagina(4)->botao(4017)->setAcao([this] {
-            campo("MensagemPadraoPinPad1")->setText(QString(16, ' '));
-            campo("MensagemPadraoPinPad2")->setText(QString(16, ' '));
+        pasta->pagina(3)->botao(4017)->setAcao([this] {
+            le();
+            e_.controles.set("SenhaFuncaoEstorno", std::string(e_.texto("SenhaFuncaoEstorno").size(), ' '));
+            mostra();
         });
+        pasta->pagina(4)->botao(4017)->setAcao([this] {
+            le();
+            e_.controles.set("MensagemPadraoPinPad1", std::string(16, ' '));
+            e_.controles.set("MensagemPadraoPinPad2", std::string(16, ' '));
+            mostra();
+        });
+        // A field whose check fails cannot be left; the CNPJ field only once a lookup found
+        // the shop (leaving it runs one).
+        for (auto& [nome, w] : controles_)
+            if (auto* en = dynamic_cast<dialogos::Entrada*>(w)) {
+                if (nome == "CNPJ")
+                    en->validacao = [this] {
+                        le();
+                        BOTAOLOCALIZACLIENTE(e_);
+                        mostra();
+                        return e_.localizado;
+                    };
+                else
+                    en->validacao = [this, n = nome] {
+                        le();
+                        return campoValido(e_, n, e_.valor(n));
+                    };
+            }
         if (auto* tc = controles_["CheckBoxUtilizaTicketCar"]) tc->hide();
-        if (auto* senha = campo("SenhaFuncaoEstorno")) senha->setEchoMode(QLineEdit::Password);
+        if (auto* senha = campo("SenhaFuncaoEstorno")) senha->setMascarada(true);
         // Switching the OpenVPN check off takes the service password.
         if (auto* vpn = qobject_cast<QCheckBox*>(controles_["CheckOpenVPN"]))
             QObject::connect(vpn, &QCheckBox::toggled, vpn, [this, vpn](bool ligado) {
@@ -245,7 +267,37 @@ public:
     dialogos::Dialogo& dialogo() { return dlg_; }
 
 private:
-    QLineEdit* campo(const std::string& n) { return qobject_cast<QLineEdit*>(controles_[n]); }
+    dialogos::Entrada* campo(const std::string& n) { return dynamic_cast<dialogos::Entrada*>(controles_[n]); }
+
+    // An entry field shows a variable of its own, with the field's picture; the state
+    // reads it back in le().
+    struct Variavel {
+        std::string texto;
+        double numero = 0;
+        std::string picture;
+        bool numerica = false, ligada = false;
+    };
+    void liga(dialogos::Entrada* en, const std::string& nome, const Valor& v) {
+        Variavel& var = variaveis_[nome];
+        const std::string picture = pictureControle(e_, nome);
+        const bool religa = !var.ligada || var.picture != picture || var.numerica != v.isNumero() ||
+                            (!v.isNumero() && v.texto().size() != var.texto.size());
+        var.numerica = v.isNumero();
+        var.picture = picture;
+        var.ligada = true;
+        if (var.numerica) {
+            var.numero = v.numero();
+            if (religa) {
+                en->liga(&var.numero, picture);
+                // no more digits than the picture shows
+                en->setMaxLength(static_cast<int>(Transform(0.0, picture).size()));
+            }
+        } else {
+            var.texto = v.texto();
+            if (religa) en->liga(&var.texto, picture);
+        }
+        if (!religa) en->atualiza();
+    }
 
     // The state into the controls.
     void mostra() {
@@ -263,8 +315,8 @@ private:
                 else itens = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"};
                 for (const auto& i : itens) cb->addItem(dialogos::linhasQt(i));
                 cb->setCurrentIndex(cb->findText(dialogos::linhasQt(Trim(v.texto()))));
-            } else if (auto* en = qobject_cast<QLineEdit*>(w)) {
-                en->setText(dialogos::linhasQt(v.isNumero() ? config::formaNumeroCurto(v.numero()) : RTrim(v.texto())));
+            } else if (auto* en = dynamic_cast<dialogos::Entrada*>(w)) {
+                liga(en, nome, v);
             } else if (auto* t = dynamic_cast<dialogos::Texto*>(w)) {
                 if (nome == "StatusTEF") t->setTexto(v.logico() ? "HABILITADO" : "DESABILITADO");
                 else t->setTexto(Trim(v.texto()));
@@ -289,16 +341,11 @@ private:
                 e_.controles.set(nome, c->isChecked());
             } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
                 e_.controles.set(nome, dialogos::linhasCp(cb->currentText()));
-            } else if (auto* en = qobject_cast<QLineEdit*>(w)) {
-                const std::string t = dialogos::linhasCp(en->text());
-                if (antes.isNumero()) {
-                    double n = 0;
-                    const std::string s = Trim(t);
-                    std::from_chars(s.data(), s.data() + s.size(), n);
-                    e_.controles.set(nome, Valor(n, antes.decimais()));
-                } else {
-                    e_.controles.set(nome, PadR(t, antes.texto().size()));
-                }
+            } else if (dynamic_cast<dialogos::Entrada*>(w)) {
+                const auto var = variaveis_.find(nome);
+                if (var == variaveis_.end()) continue;
+                e_.controles.set(nome, var->second.numerica ? Valor(var->second.numero, antes.decimais())
+                                                            : Valor(var->second.texto));
             }
         }
     }
@@ -344,6 +391,7 @@ private:
     std::function<void()> reexecuta_;
     dialogos::Dialogo dlg_;
     std::map<std::string, QWidget*> controles_;
+    std::map<std::string, Variavel> variaveis_;  // nodes stay put: the fields hold their addresses
     bool mostrado_ = false;
     bool mostrando_ = false;
 };

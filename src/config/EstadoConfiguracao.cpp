@@ -1,5 +1,7 @@
 #include "src/config/EstadoConfiguracao.h"
 
+#include <map>
+
 #include "platform/win/Ini.h"
 #include "src/app/RelatorioWeb.h"
 #include "src/common/ChavesConfiguracao.h"
@@ -192,6 +194,45 @@ void aoMudarControle(EstadoConfiguracao& e, const std::string& nome) {
     } else if (nome == "CheckBoxEnviarMensagemPinPad" && !ligado) {
         e.controles.set("IntervaloEnvioMensagemPinPad", Valor(0.0, 0));
     }
+}
+
+std::string pictureTaxaPix(const std::string& tipo) {
+    const std::string t = Trim(tipo);
+    if (t == "Percentual") return "99.99%";
+    if (t == "Valor fixo") return "@E 999.99";
+    return "@Z";
+}
+
+std::string pictureControle(const EstadoConfiguracao& estado, const std::string& nome) {
+    static const std::map<std::string, std::string> pictures = {
+        {"CNPJ", "99.999.999/9999-99"},
+        {"Fantasia", "@!"},
+        {"RazaoSocial", "@!"},
+        {"Empresa", "@!"},
+        {"Filial", "9999"},
+        {"TempoImpressao", "99999"},
+        {"TempoConexao", "99999"},
+        {"TempoTimeOut", "99999"},
+        {"TempoAprovado", "99999"},
+        {"TempoTimeOutCancelar", "99999"},
+        {"MensagemTEF", "@!"},
+        {"MensagemPinPad", "@!"},
+        {"TaxaDebito", "99.99%"},
+        {"ScopeConnectorIP", "@!"},
+        {"ScopeConnectorPorta", "99999"},
+        {"ArmazenamentoVendas", "99"},
+        {"BanrisulDias1aParcela", "99"},
+        {"BanrisulIntervaloParcelas", "99"},
+        {"SenhaFuncaoEstorno", "@!K"},
+        {"IntervaloEnvioMensagemPinPad", "99"},
+        {"TamanhoReducaoQRCode", "99"},
+        {"MensagemPadraoPinPad1", "@K"},
+        {"MensagemPadraoPinPad2", "@K"},
+        {"ArmazenamentoLogs", "999"},
+    };
+    if (nome == "TaxaPix") return pictureTaxaPix(estado.texto("ComboTipoPix"));
+    const auto it = pictures.find(nome);
+    return it == pictures.end() ? std::string() : it->second;
 }
 
 bool campoValido(const EstadoConfiguracao& estado, const std::string& nome, const Valor& valor) {

@@ -85,6 +85,12 @@ Lista marcaCodigos(Lista tabela, const std::string& codigos, int digitos);
 // and both rates; PIN-pad messages off set the interval to 0. Other controls: nothing.
 void aoMudarControle(EstadoConfiguracao& estado, const std::string& nome);
 
+// The picture of an entry field (its mask and functions, as Transform takes them); "" for
+// none. The PIX rate's follows its kind.
+std::string pictureControle(const EstadoConfiguracao& estado, const std::string& nome);
+// "99.99%" for "Percentual", "@E 999.99" for "Valor fixo", "@Z" without a kind.
+std::string pictureTaxaPix(const std::string& tipo);
+
 // The check a field runs when it is left: true when `valor` may stay. Fields without a
 // check always pass. `estado` gives the switches a check depends on (lowest-cost rates,
 // PIN-pad message interval).

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QTest>
 #include <cstdlib>
 #include <optional>
 
@@ -18,6 +19,9 @@
 #include "src/common/Relogio.h"
 #include "src/config/DialogoConfiguracaoQt.h"
 #include "src/dialogs/Pasta.h"
+#include "src/dialogs/Teclas.h"
+#include "platform/gui/PonteQt.h"
+#include "src/common/Util.h"
 #include "support/AlertasGravados.h"
 #include "support/TempDir.h"
 
@@ -72,6 +76,16 @@ protected:
     static dialogos::Pagina* pagina(QDialog* d, int n) {
         return d->findChild<dialogos::Pasta*>(QStringLiteral("600"))->pagina(n);
     }
+    // The technician opens tab `n`, selects the whole field and types over it.
+    static QLineEdit* troca(QDialog* d, int n, int id, const std::string& t) {
+        d->findChild<dialogos::Pasta*>(QStringLiteral("600"))->setPaginaAtual(n);
+        auto* en = controle<QLineEdit>(pagina(d, n), id);
+        en->setFocus();
+        en->selectAll();
+        if (t.empty()) QTest::keyClick(en, Qt::Key_Backspace);
+        QTest::keyClicks(en, gui::paraQt(t));
+        return en;
+    }
     // Runs the dialog over the store's state; `faz` drives it once shown.
     void abre(const std::function<void(QDialog*)>& faz) {
         EstadoConfiguracao e = carregaEstadoConfiguracao();
@@ -109,7 +123,7 @@ TEST_F(DialogoConfiguracao, CincoAbasComTodosOsControles) {
         }
         // The store's defaults are shown.
         EXPECT_TRUE(controle<QCheckBox>(pagina(d, 5), 4001)->isChecked());
-        EXPECT_EQ(texto(pagina(d, 2), 4003), "120");
+        EXPECT_EQ(Trim(texto(pagina(d, 2), 4003)), "120");
         EXPECT_EQ(texto(pagina(d, 3), 4030), "HABILITADO");
         EXPECT_FALSE(controle(pagina(d, 3), 4014)->isVisible());  // TicketCar hidden
         clica(d, 6002);
@@ -165,9 +179,9 @@ TEST_F(DialogoConfiguracao, LojaSitefNaAberturaEscondeOpenVpnSemPedirSenha) {
 
 TEST_F(DialogoConfiguracao, CampoInvalidoSegueEmFocoENadaGrava) {
     config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
+    config::grava("PRN", "TimeWaitTimeOutAdm", "       200");  // out of range, as an import may leave it
     abre([&](QDialog* d) {
         auto* timeout = controle<QLineEdit>(pagina(d, 2), 4003);
-        timeout->setText("200");
         clica(d, 6001);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->findChild<dialogos::Pasta*>(QStringLiteral("600"))->paginaAtual(), 2);
@@ -175,7 +189,73 @@ TEST_F(DialogoConfiguracao, CampoInvalidoSegueEmFocoENadaGrava) {
         clica(d, 6002);
     });
     EXPECT_EQ(supervisor, 0);
-    EXPECT_EQ(config::ler("PRN", "TimeWaitTimeOutAdm", "nada"), "nada");
+    EXPECT_EQ(config::ler("PRN", "GerarLog", "nada"), "nada");
+}
+
+// Each field with a check keeps the focus while its value fails, left by Tab or by a click
+// into another field; a value that passes lets it go.
+TEST_F(DialogoConfiguracao, CampoQueFalhaNaoPodeSerDeixado) {
+    config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
+    config::grava("PRN", "TaxasMenorCusto", "S");
+    config::grava("PRN", "EnviarMensagemPP", "S");
+    const struct {
+        int aba, id;
+        const char* valor;
+        bool sai;
+        int outro;  // a field of the same tab clicked into
+        const char* bom;
+    } casos[] = {
+        {2, 4003, "200", false, 4002, "20"}, {2, 4003, "14", false, 4002, "20"}, {2, 4003, "15", true, 0, "20"},
+        {2, 4003, "180", true, 0, "20"},     {2, 4010, "", false, 4001, "TECLE"}, {2, 4010, "TECLE", true, 0, "TECLE"},
+        {3, 4025, "20", false, 4038, "30"},  {3, 4025, "91", false, 4038, "30"},  {3, 4025, "90", true, 0, "30"},
+        {3, 4032, "0", false, 4038, "1"},    {3, 4032, "1.5", true, 0, "1"},
+        {4, 4001, "0", false, 4025, "20"},   {4, 4001, "5", true, 0, "20"},
+        {5, 4025, "-1", false, 4003, "20"},  {5, 4025, "7", true, 0, "20"},
+    };
+    abre([&](QDialog* d) {
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        for (const auto& c : casos) {
+            QLineEdit* en = troca(d, c.aba, c.id, c.valor);
+            ASSERT_EQ(d->focusWidget(), en);
+            tecla(en, VK_TAB);
+            EXPECT_EQ(d->focusWidget() != en, c.sai) << "tab " << c.aba << " id " << c.id << " = " << c.valor;
+            if (!c.sai) {
+                // a click into another field of the tab does not leave it either
+                QTest::mouseClick(controle(pagina(d, c.aba), c.outro), Qt::LeftButton);
+                QApplication::processEvents();
+                EXPECT_EQ(d->focusWidget(), en) << "clicked away from tab " << c.aba << " id " << c.id;
+            }
+            troca(d, c.aba, c.id, c.bom);
+            tecla(en, VK_TAB);
+        }
+        clica(d, 6002);
+    });
+    EXPECT_TRUE((*caixas)->caixas.empty());
+}
+
+// The CNPJ field is left only once a lookup found the shop: leaving it runs one.
+TEST_F(DialogoConfiguracao, CnpjSoSaiComOClienteLocalizado) {
+    abre([&](QDialog* d) {
+        QLineEdit* cnpj = troca(d, 1, 4001, "99888777000166");
+        tecla(cnpj, VK_TAB);
+        ASSERT_EQ((*caixas)->caixas.size(), 1u);
+        EXPECT_EQ((*caixas)->caixas[0].titulo, "Aten\xE7\xE3o");
+        EXPECT_NE((*caixas)->caixas[0].texto.find("Cliente n\xE3o Encontrado na API."), std::string::npos);
+        EXPECT_EQ(d->focusWidget(), cnpj);
+        EXPECT_EQ(texto(pagina(d, 1), 4002), "");
+        troca(d, 1, 4001, "12345678000195");
+        EXPECT_EQ(texto(pagina(d, 1), 4001), kCnpj);  // the picture puts the marks in
+        tecla(cnpj, VK_TAB);
+        EXPECT_NE(d->focusWidget(), cnpj);
+        EXPECT_EQ(texto(pagina(d, 1), 4002), "Padaria");
+        EXPECT_EQ(texto(pagina(d, 1), 4009), kCnpj);
+        EXPECT_EQ((*caixas)->caixas.size(), 1u);
+        clica(d, 6001);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(supervisor, 1);
+    EXPECT_EQ(config::ler("CNXSRV", "CNPJ"), kCnpj);
 }
 
 TEST_F(DialogoConfiguracao, LocalizaNaAberturaEGravaOQueFoiMudado) {
@@ -185,8 +265,7 @@ TEST_F(DialogoConfiguracao, LocalizaNaAberturaEGravaOQueFoiMudado) {
         EXPECT_EQ(texto(pagina(d, 1), 4002), "Padaria");
         EXPECT_EQ(controle<QComboBox>(pagina(d, 1), 4006)->currentText().toStdString(), "012");
         controle<QCheckBox>(pagina(d, 5), 4001)->setChecked(false);
-        auto* timeout = controle<QLineEdit>(pagina(d, 2), 4003);
-        timeout->setText("60");
+        troca(d, 2, 4003, "60");
         clica(d, 6001);
         EXPECT_FALSE(d->isVisible());
     });
