@@ -19,6 +19,7 @@
 #include "src/dialogs/Dialogos.h"
 #include "src/dialogs/Modelos.h"
 #include "src/dialogs/Pasta.h"
+#include "src/dialogs/SelecaoDados.h"
 
 namespace kel {
 
@@ -198,6 +199,9 @@ public:
             mostra();
         });
         pasta->pagina(3)->botao(4028)->setAcao([this] { mudaTef(); });
+        // The brands offered for bill payment and the ValeCard products.
+        pasta->pagina(3)->botao(4005)->setAcao([this] { SELECIONADADOS(e_.bandeiras, selecao::kBandeiras); });
+        pasta->pagina(3)->botao(4016)->setAcao([this] { SELECIONADADOS(e_.produtos["ValeCard"], "ValeCard"); });
         pasta->pagina(3)->botao(4017)->setAcao([this] {
             le();
             e_.controles.set("SenhaFuncaoEstorno", std::string(e_.texto("SenhaFuncaoEstorno").size(), ' '));

@@ -67,6 +67,13 @@ public:
     int via() override { return dialogos::qt::viaReimpressao(); }
 };
 
+class SelecaoDadosQt : public DialogoSelecaoDados {
+public:
+    std::optional<Lista> seleciona(const Lista& aLista, const std::string& cTipo) override {
+        return dialogos::qt::selecionaDados(aLista, cTipo);
+    }
+};
+
 class BrowseVendasQt : public BrowseVendas {
 public:
     ConsultaVendas consulta(bool lTodas) override { return dialogos::qt::consultaVendas(lTodas); }
@@ -84,6 +91,7 @@ void instalaOperadorQt() {
     instalaTelaCarteira(dialogos::qt::abreTelaCarteira);
     instalaBrowseVendas(std::make_shared<BrowseVendasQt>());
     instalaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>());
+    instalaDialogoSelecaoDados(std::make_shared<SelecaoDadosQt>());
 }
 
 Restaura trocaOperadorQt() {
@@ -97,6 +105,7 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaTelaCarteira(dialogos::qt::abreTelaCarteira));
     antes->push_back(trocaBrowseVendas(std::make_shared<BrowseVendasQt>()));
     antes->push_back(trocaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>()));
+    antes->push_back(trocaDialogoSelecaoDados(std::make_shared<SelecaoDadosQt>()));
     return Restaura([antes] {
         while (!antes->empty()) antes->pop_back();
     });

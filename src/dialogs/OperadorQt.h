@@ -8,6 +8,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/DialogosScope.h"
 #include "src/dialogs/DialogosSitef.h"
+#include "src/dialogs/SelecaoDados.h"
 #include "src/dialogs/TelaCarteira.h"
 #include "src/dialogs/TelaFluxo.h"
 #include "src/dialogs/TelaSitef.h"
@@ -65,6 +67,9 @@ std::unique_ptr<TelaSitef> abreTelaSitef(const AberturaTelaSitef& a);
 
 // The wallet payment screen from "TELAFLUXOSHIPAY".
 std::unique_ptr<TelaCarteira> abreTelaCarteira(const AberturaTelaCarteira& a);
+
+// Behind src/dialogs/SelecaoDados.h: "CONFIGSELECAODADOS".
+std::optional<Lista> selecionaDados(const Lista& aLista, const std::string& cTipo);
 
 // Behind src/dialogs/DialogosReimpressao.h: "SELECIONAREIMPRESSAOULTIMOCUPOM" and
 // "SELECIONAVIAREIMPRESSAO".

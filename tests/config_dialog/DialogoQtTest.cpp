@@ -22,7 +22,9 @@
 #include "src/dialogs/Teclas.h"
 #include "platform/gui/PonteQt.h"
 #include "src/common/Util.h"
+#include "src/dialogs/Bandeiras.h"
 #include "support/AlertasGravados.h"
+#include "support/SelecaoDadosGravada.h"
 #include "support/TempDir.h"
 
 namespace kel::teste {
@@ -97,6 +99,7 @@ protected:
     fakes::Gerenciador servico;
     std::optional<ComAlertas> caixas;
     int supervisor = 0;
+    Voltas voltas;
 };
 
 TEST_F(DialogoConfiguracao, CincoAbasComTodosOsControles) {
@@ -280,6 +283,31 @@ TEST_F(DialogoConfiguracao, LocalizaNaAberturaEGravaOQueFoiMudado) {
               "* Tempo de time-out da administradora em cada transacao --> de 120 para 60\r\n"
               "* Gerar LOG do sistema --> de SIM para NAO\r\n\r\n" +
                   std::string(80, '=') + "\t\r\n");
+}
+
+// "Bandeiras..." and the products button open the selection over the dialog's lists; what
+// Ok confirms is saved, leaving keeps the list.
+TEST_F(DialogoConfiguracao, BotoesDeSelecaoDeBandeirasEProdutos) {
+    config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
+    config::grava("PRN", "UtilizaValeCard", "S");
+    auto sel = SelecaoDadosGravada::instala(voltas);
+    sel->respostas = {{{1, 2}, true}, {{5}, false}, {{3, 12}, true}};
+    abre([&](QDialog* d) {
+        clica(pagina(d, 3), 4005);
+        clica(pagina(d, 3), 4005);
+        clica(pagina(d, 3), 4016);
+        clica(d, 6001);
+        EXPECT_FALSE(d->isVisible());
+    });
+    ASSERT_EQ(sel->chamadas.size(), 3u);
+    EXPECT_EQ(sel->chamadas[0].tipo, "Bandeiras");
+    EXPECT_EQ(sel->chamadas[0].lista.size(), LISTABANDEIRAS().size());
+    EXPECT_EQ(sel->chamadas[1].lista, marcaCodigos(LISTABANDEIRAS(), "001002", 3));  // as the first Ok left it
+    EXPECT_EQ(sel->chamadas[2].tipo, "ValeCard");
+    EXPECT_EQ(sel->chamadas[2].lista, LISTAPRODUTOSVALECARD());
+    EXPECT_EQ(supervisor, 1);
+    EXPECT_EQ(config::ler("PRN", "Bandeiras"), "001002");
+    EXPECT_EQ(config::ler("PRODLIST", "ValeCard"), "0312");
 }
 
 }  // namespace
