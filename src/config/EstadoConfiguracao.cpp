@@ -103,6 +103,7 @@ const ControleConfiguracao* controleConfiguracao(const std::string& nome) {
 }
 
 bool backEndConnectyPay(int codigo) { return codigo == 3 || codigo == 4; }
+bool backEndMostraCamposScope(int codigo) { return codigo == kBackEndScope || backEndConnectyPay(codigo); }
 
 std::string legendaTrace(int codigoBackEnd) {
     return codigoBackEnd == kBackEndSitef ? "Ativar log da comunica\xE7\xE3o com o SITEF"
@@ -193,7 +194,49 @@ void aoMudarControle(EstadoConfiguracao& e, const std::string& nome) {
         e.controles.set("TaxaPix", Valor(0.0, e.valor("TaxaPix").decimais()));
     } else if (nome == "CheckBoxEnviarMensagemPinPad" && !ligado) {
         e.controles.set("IntervaloEnvioMensagemPinPad", Valor(0.0, 0));
+    } else if (nome == "ComboTipoPix") {
+        e.controles.set("TaxaPix", Valor(0.0, e.valor("TaxaPix").decimais()));
     }
+}
+
+bool controleHabilitado(const EstadoConfiguracao& e, const std::string& nome) {
+    static const std::map<std::string, const char*> porCaixa = {
+        {"BotaoBandeiras", "CheckBoxPagamentoConta"},
+        {"BotaoProdutos", "CheckBoxUtilizaValeCard"},
+        {"TaxaDebito", "CheckBoxTaxasMenorCusto"},
+        {"TaxaPix", "CheckBoxTaxasMenorCusto"},
+        {"ComboTipoPix", "CheckBoxTaxasMenorCusto"},
+        {"ScopeConnectorIP", "CheckBoxCarteirasDigitais"},
+        {"ScopeConnectorPorta", "CheckBoxCarteirasDigitais"},
+        {"CheckBoxManterPinPadAberto", "CheckBoxUtilizaPinPad"},
+        {"CheckBoxPortaPinPadAutomatico", "CheckBoxUtilizaPinPad"},
+        {"CheckBoxEnviarMensagemPinPad", "CheckBoxUtilizaPinPad"},
+        {"TamanhoReducaoQRCode", "CheckBoxUtilizaPinPad"},
+    };
+    if (nome == "ComboPinPad") return !e.marcado("CheckBoxPortaPinPadAutomatico");
+    if (nome == "IntervaloEnvioMensagemPinPad")
+        return e.marcado("CheckBoxUtilizaPinPad") && e.marcado("CheckBoxEnviarMensagemPinPad");
+    if (nome == "NumeroSeriePOS") return backEndConnectyPay(e.codigoBackEnd);
+    const auto it = porCaixa.find(nome);
+    return it == porCaixa.end() || e.marcado(it->second);
+}
+
+bool controleVisivel(const EstadoConfiguracao& e, const std::string& nome) {
+    if (nome == "Filial" || nome == "Porta" || nome == "CheckOpenVPN" || nome == "CheckBoxManterPinPadAberto" ||
+        nome == "GetCodigoRelatorioWeb")
+        return backEndMostraCamposScope(e.codigoBackEnd);
+    if (nome == "NumeroSeriePOS") return backEndConnectyPay(e.codigoBackEnd);
+    if (nome == "PortaInfo") return e.marcado("CheckBoxPortaPinPadAutomatico");
+    return nome != "CheckBoxUtilizaTicketCar";
+}
+
+std::string focoAoMudar(const EstadoConfiguracao& e, const std::string& nome) {
+    if (nome == "ComboTipoPix") return "TaxaPix";
+    if (!e.marcado(nome)) return {};
+    if (nome == "CheckBoxCarteirasDigitais") return "ScopeConnectorIP";
+    if (nome == "CheckBoxTaxasMenorCusto") return "TaxaDebito";
+    if (nome == "CheckBoxEnviarMensagemPinPad") return "IntervaloEnvioMensagemPinPad";
+    return {};
 }
 
 std::string pictureTaxaPix(const std::string& tipo) {

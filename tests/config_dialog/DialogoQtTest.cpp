@@ -23,6 +23,9 @@
 #include "platform/gui/PonteQt.h"
 #include "src/common/Util.h"
 #include "src/dialogs/Bandeiras.h"
+#include "src/dialogs/Fontes.h"
+#include "platform/win/Ini.h"
+#include <QAbstractButton>
 #include "support/AlertasGravados.h"
 #include "support/SelecaoDadosGravada.h"
 #include "support/TempDir.h"
@@ -78,6 +81,11 @@ protected:
     static dialogos::Pagina* pagina(QDialog* d, int n) {
         return d->findChild<dialogos::Pasta*>(QStringLiteral("600"))->pagina(n);
     }
+    // A click on a check box's square.
+    static void marca(QWidget* pagina, int id) {
+        QWidget* c = controle(pagina, id);
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(8, c->height() / 2));
+    }
     // The technician opens tab `n`, selects the whole field and types over it.
     static QLineEdit* troca(QDialog* d, int n, int id, const std::string& t) {
         d->findChild<dialogos::Pasta*>(QStringLiteral("600"))->setPaginaAtual(n);
@@ -120,9 +128,6 @@ TEST_F(DialogoConfiguracao, CincoAbasComTodosOsControles) {
         for (const auto& [n, ids] : esperados) {
             EXPECT_EQ(pasta->tabText(n - 1).toStdString(), nomes[n - 1]);
             for (int id : ids) EXPECT_NE(controle(pagina(d, n), id), nullptr) << "tab " << n << " id " << id;
-            pasta->setPaginaAtual(n);
-            const QString arq = pastaCapturas() + QString("/configuracao_aba%1.png").arg(n);
-            EXPECT_TRUE(d->grab().save(arq, "PNG") && !QImage(arq).isNull());
         }
         // The store's defaults are shown.
         EXPECT_TRUE(controle<QCheckBox>(pagina(d, 5), 4001)->isChecked());
@@ -174,6 +179,10 @@ TEST_F(DialogoConfiguracao, LojaSitefNaAberturaEscondeOpenVpnSemPedirSenha) {
         EXPECT_FALSE(vpn->isChecked());
         EXPECT_FALSE(vpn->isVisible());
         EXPECT_EQ(texto(pagina(static_cast<QDialog*>(d), 5), 4002), "Ativar log da comunica\xE7\xE3o com o SITEF");
+        // hidden with their labels: branch, server port, web-report code
+        for (const auto& [aba, id] : {std::pair{1, 4005}, {1, 5005}, {1, 4011}, {1, 5010}, {5, 4010}, {5, 4011}})
+            EXPECT_TRUE(controle(pagina(static_cast<QDialog*>(d), aba), id)->isHidden()) << aba << " " << id;
+        EXPECT_TRUE(controle(pagina(static_cast<QDialog*>(d), 4), 3002)->isHidden());  // exclusive PIN pad
         clica(d, 6002);
     }));
     abre({});
@@ -308,6 +317,139 @@ TEST_F(DialogoConfiguracao, BotoesDeSelecaoDeBandeirasEProdutos) {
     EXPECT_EQ(supervisor, 1);
     EXPECT_EQ(config::ler("PRN", "Bandeiras"), "001002");
     EXPECT_EQ(config::ler("PRODLIST", "ValeCard"), "0312");
+}
+
+// A ConnectyPay shop with every optional control on: all of them shown (TicketCar excepted),
+// pictures of the five tabs under build/capturas/ for a person to look at.
+TEST_F(DialogoConfiguracao, CapturasDasCincoAbas) {
+    servico.cliente(kCnpj, fakes::objetoJson({{"codigo", "77"},
+                                              {"fantasia", "Padaria Sao Jorge"},
+                                              {"razao_social", "Padaria Sao Jorge Comercio de Alimentos Ltda"},
+                                              {"empresa_scope", "1234"},
+                                              {"filial_scope", "0001"},
+                                              {"servidor_scope", "10.0.0.5"},
+                                              {"porta_scope", "2046"},
+                                              fakes::cru("status", "3")}));
+    config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
+    config::grava("CNXSRV", "PDV", "\"012\"");
+    for (const char* k : {"PortaPPAutomatico", "TaxasMenorCusto", "CarteirasDigitais", "EnviarMensagemPP",
+                          "UtilizaValeCard", "AtivarLogTrace"})
+        config::grava("PRN", k, "S");
+    config::grava("PRN", "TipoPix", "\"Percentual\"");
+    config::grava("PRN", "TaxaDebito", "  1.99");
+    config::grava("PRN", "TaxaPix", "        0.99");
+    config::grava("PRN", "ScopeConnectorIP", "\"127.0.0.1      \"");
+    config::grava("PRN", "ScopeConnectorPorta", "\"9999 \"");
+    config::grava("PRN", "IntervaloEnvioMsgPP", "         5");
+    config::grava("PRN", "MensagemPadraoPinPad1", "\"  PADARIA       \"");
+    config::grava("PRN", "MensagemPadraoPinPad2", "\"  SAO JORGE     \"");
+    instalacao::define("CodigoRelatorioWeb", "ABC123");
+    abre([&](QDialog* d) {
+        auto* pasta = d->findChild<dialogos::Pasta*>(QStringLiteral("600"));
+        EXPECT_FALSE(controle(pagina(d, 1), 4014)->isHidden());  // serial number, with its label
+        EXPECT_FALSE(controle(pagina(d, 1), 4015)->isHidden());
+        auto* info = controle<dialogos::Imagem>(pagina(d, 1), 6000);
+        EXPECT_FALSE(info->isHidden());
+        EXPECT_EQ(info->origem(), "INFO");
+        EXPECT_NE(gui::deQt(info->toolTip()).find("desabilite a op\xE7\xE3o"), std::string::npos);
+        EXPECT_FALSE(controle(pagina(d, 1), 4007)->isEnabled());  // the port is found automatically
+        EXPECT_EQ(texto(pagina(d, 3), 4033), " 0.99%");
+        EXPECT_FALSE(controle<QAbstractButton>(d, 6001)->icon().isNull());  // M_SAVE
+        for (const auto& [aba, id] : {std::pair{2, 6001}, {2, 6002}, {5, 6001}, {3, 4016}})
+            EXPECT_FALSE(controle<QAbstractButton>(pagina(d, aba), id)->icon().isNull()) << aba << " " << id;
+        EXPECT_EQ(gui::deQt(controle(pagina(d, 3), 4016)->toolTip()), "Seleciona Produtos");
+        EXPECT_EQ(controle(pagina(d, 4), 4009)->font().family(), dialogos::fonte("Lucida Console", 14).family());
+        for (int n = 1; n <= 5; ++n) {
+            pasta->setPaginaAtual(n);
+            const QString arq = pastaCapturas() + QString("/configuracao_aba%1.png").arg(n);
+            EXPECT_TRUE(d->grab().save(arq, "PNG") && !QImage(arq).isNull());
+        }
+        clica(d, 6002);
+    });
+    EXPECT_TRUE((*caixas)->caixas.empty());
+}
+
+// What each switch enables, shows, resets and focuses, as the technician clicks it.
+TEST_F(DialogoConfiguracao, DependenciasEntreControles) {
+    abre([&](QDialog* d) {
+        auto* pasta = d->findChild<dialogos::Pasta*>(QStringLiteral("600"));
+        dialogos::Pagina* tr = pagina(d, 3);
+        pasta->setPaginaAtual(3);
+        // lowest cost: the rates and the PIX kind
+        EXPECT_FALSE(controle(tr, 4032)->isEnabled());
+        EXPECT_EQ(texto(tr, 4033), "    ");  // no kind: "@Z"
+        marca(tr, 4031);
+        EXPECT_TRUE(controle(tr, 4032)->isEnabled());
+        EXPECT_EQ(d->focusWidget(), controle(tr, 4032));
+        auto* tipo = controle<QComboBox>(tr, 4036);
+        ASSERT_TRUE(tipo->isEnabled());
+        tipo->setCurrentIndex(1);
+        emit tipo->activated(1);
+        EXPECT_EQ(texto(tr, 4033), "  0,00");  // "@E 999.99"
+        EXPECT_EQ(d->focusWidget(), controle(tr, 4033));
+        QTest::keyClicks(controle(tr, 4033), QStringLiteral("2,5"));
+        tipo->setCurrentIndex(0);
+        emit tipo->activated(0);
+        EXPECT_EQ(texto(tr, 4033), " 0.00%");  // the rate starts again under the new kind
+        marca(tr, 4031);
+        EXPECT_FALSE(controle(tr, 4033)->isEnabled());
+        EXPECT_EQ(tipo->currentText(), "");
+        // wallets: the connector
+        EXPECT_FALSE(controle(tr, 4009)->isEnabled());
+        marca(tr, 4008);
+        EXPECT_TRUE(controle(tr, 4020)->isEnabled());
+        EXPECT_EQ(d->focusWidget(), controle(tr, 4009));
+        // bill payment off: no brands to choose
+        marca(tr, 4004);
+        EXPECT_FALSE(controle(tr, 4005)->isEnabled());
+        EXPECT_FALSE(controle(tr, 4016)->isEnabled());  // ValeCard is off
+        // the PIN pad's options
+        dialogos::Pagina* hw = pagina(d, 4);
+        pasta->setPaginaAtual(4);
+        marca(hw, 3001);
+        for (int id : {3002, 3003, 3004, 4001, 4025}) EXPECT_FALSE(controle(hw, id)->isEnabled()) << id;
+        for (int id : {4009, 4003}) EXPECT_TRUE(controle(hw, id)->isEnabled()) << id;
+        marca(hw, 3001);
+        EXPECT_FALSE(controle(hw, 4001)->isEnabled());  // messages are still off
+        marca(hw, 3004);
+        EXPECT_TRUE(controle(hw, 4001)->isEnabled());
+        EXPECT_EQ(d->focusWidget(), controle(hw, 4001));
+        // automatic port: the hint shows and the port combo rests
+        EXPECT_TRUE(controle(pagina(d, 1), 6000)->isHidden());
+        marca(hw, 3003);
+        EXPECT_FALSE(controle(pagina(d, 1), 6000)->isHidden());
+        EXPECT_FALSE(controle(pagina(d, 1), 4007)->isEnabled());
+        clica(d, 6002);
+    });
+}
+
+// The folder buttons: the chosen folder fills the field and is what the save stores.
+TEST_F(DialogoConfiguracao, SeletoresDePasta) {
+    config::grava("CNXSRV", "CNPJ", config::formaTexto(kCnpj, 18));
+    std::vector<std::string> pedidos;
+    ganchosDialogos().escolhePasta = [&](const std::string&, const std::string& descricao, const std::string& inicio)
+        -> std::optional<std::string> {
+        pedidos.push_back(descricao + "|" + inicio);
+        if (descricao == "Selecione pasta de resposta") return std::nullopt;  // cancelled
+        return descricao == "Pasta para arquivos de controle" ? "/srv/kelvoran/controle" : "/srv/pdv/req";
+    };
+    abre([&](QDialog* d) {
+        clica(pagina(d, 2), 6001);
+        clica(pagina(d, 2), 6002);
+        clica(pagina(d, 5), 6001);
+        EXPECT_EQ(texto(pagina(d, 2), 4005), "/srv/pdv/req");
+        EXPECT_EQ(texto(pagina(d, 2), 4006), "C:\\Kelvoran\\RESP");
+        EXPECT_EQ(texto(pagina(d, 5), 4003), "/srv/kelvoran/controle");
+        clica(d, 6001);
+    });
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"Selecione pasta de requisi\xE7\xE3o|C:\\Kelvoran\\REQ",
+                                                 "Selecione pasta de resposta|C:\\Kelvoran\\RESP",
+                                                 "Pasta para arquivos de controle|C:\\Kelvoran\\"}));
+    EXPECT_EQ(supervisor, 1);
+    EXPECT_EQ(Trim(config::ler("PRN", "PathREQ")), "/srv/pdv/req");
+    EXPECT_EQ(Trim(config::ler("PRN", "PathRESP")), "C:\\Kelvoran\\RESP");
+    EXPECT_EQ(win::ini::ler(dir.path() + "/scope.ini", "SCOPEAPI", "ArqControlPath").value_or(""),
+              "/srv/kelvoran/controle");
 }
 
 }  // namespace
