@@ -415,7 +415,7 @@ private:
                 std::vector<std::string> itens;
                 if (nome == "ComboPDV") itens = e_.pdvs;
                 else if (nome == "ComboTipoPix") itens = {"Percentual", "Valor fixo"};
-                else itens = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"};
+                else itens = portasDoCombo(v.texto());
                 for (const auto& i : itens) cb->addItem(dialogos::linhasQt(i));
                 cb->setCurrentIndex(cb->findText(dialogos::linhasQt(Trim(v.texto()))));
             } else if (auto* en = dynamic_cast<dialogos::Entrada*>(w)) {

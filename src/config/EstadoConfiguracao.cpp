@@ -1,5 +1,6 @@
 #include "src/config/EstadoConfiguracao.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/win/Ini.h"
@@ -8,6 +9,7 @@
 #include "src/common/Configuracao.h"
 #include "src/common/Instalacao.h"
 #include "src/common/Util.h"
+#include "src/common/UtilSistema.h"
 #include "src/dialogs/Bandeiras.h"
 #include "src/scope/ScopeIni.h"
 #include "src/sitef/SitefIni.h"
@@ -237,6 +239,23 @@ std::string focoAoMudar(const EstadoConfiguracao& e, const std::string& nome) {
     if (nome == "CheckBoxTaxasMenorCusto") return "TaxaDebito";
     if (nome == "CheckBoxEnviarMensagemPinPad") return "IntervaloEnvioMensagemPinPad";
     return {};
+}
+
+std::vector<std::string>& ARRAYPORTASSERIAIS() {
+    std::vector<std::string>& portas = ARRAYPORTASSERIAISWINDOWS();
+    for (int n = 1; n <= 9; ++n) {
+        const std::string nome = "COM" + std::to_string(n);
+        if (std::find(portas.begin(), portas.end(), nome) == portas.end()) portas.push_back(nome);
+    }
+    std::sort(portas.begin(), portas.end());
+    return portas;
+}
+
+std::vector<std::string> portasDoCombo(const std::string& portaAtual) {
+    std::vector<std::string> itens = ARRAYPORTASSERIAIS();
+    const std::string atual = Trim(portaAtual);
+    if (!atual.empty() && std::find(itens.begin(), itens.end(), atual) == itens.end()) itens.push_back(atual);
+    return itens;
 }
 
 std::string pictureTaxaPix(const std::string& tipo) {

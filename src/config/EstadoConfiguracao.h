@@ -105,6 +105,13 @@ std::string focoAoMudar(const EstadoConfiguracao& estado, const std::string& nom
 // rate to 0 (its picture follows the kind). Other controls: nothing.
 void aoMudarControle(EstadoConfiguracao& estado, const std::string& nome);
 
+// The serial-port list (src/common/UtilSistema.h) with "COM1" to "COM9" added where missing,
+// sorted as text. The additions stay in that shared list: the PIN-pad search probes them too.
+std::vector<std::string>& ARRAYPORTASSERIAIS();
+// The PIN-pad port combo's items: the port list, and the port shown when the list lacks it
+// (a port stored on another machine is kept rather than blanked by the save).
+std::vector<std::string> portasDoCombo(const std::string& portaAtual);
+
 // The picture of an entry field (its mask and functions, as Transform takes them); "" for
 // none. The PIX rate's follows its kind.
 std::string pictureControle(const EstadoConfiguracao& estado, const std::string& nome);

@@ -27,7 +27,10 @@
 #include "platform/win/Ini.h"
 #include <QAbstractButton>
 #include "support/AlertasGravados.h"
+#include "support/PortasSeriaisGravadas.h"
 #include "support/SelecaoDadosGravada.h"
+#include "src/common/UtilSistema.h"
+#include "platform/win/PortasSeriais.h"
 #include "support/TempDir.h"
 
 namespace kel::teste {
@@ -344,7 +347,22 @@ TEST_F(DialogoConfiguracao, CapturasDasCincoAbas) {
     config::grava("PRN", "MensagemPadraoPinPad1", "\"  PADARIA       \"");
     config::grava("PRN", "MensagemPadraoPinPad2", "\"  SAO JORGE     \"");
     instalacao::define("CodigoRelatorioWeb", "ABC123");
+    // the machine's ports: a PIN pad on a USB modem line, stored as its port
+    auto portas = std::make_shared<PortasSeriaisGravadas>();
+    portas->registradas = {"COM1:"};
+    portas->mapa = {{"/dev/ttyACM0", "COM11"}};
+    win::instalaFontePortasSeriais(portas);
+    sistema::reinicia();
+    voltas += Restaura([] {
+        win::instalaFontePortasSeriais(nullptr);
+        sistema::reinicia();
+    });
+    config::grava("CNXSRV", "PinPad", "\"COM11\"");
     abre([&](QDialog* d) {
+        auto* combo = controle<QComboBox>(pagina(d, 1), 4007);
+        ASSERT_EQ(combo->count(), 10);
+        EXPECT_EQ(combo->itemText(1).toStdString(), "COM11");
+        EXPECT_EQ(combo->currentText().toStdString(), "COM11");
         auto* pasta = d->findChild<dialogos::Pasta*>(QStringLiteral("600"));
         EXPECT_FALSE(controle(pagina(d, 1), 4014)->isHidden());  // serial number, with its label
         EXPECT_FALSE(controle(pagina(d, 1), 4015)->isHidden());

@@ -6,6 +6,8 @@
 #include "platform/win/Ini.h"
 #include "src/config/EstadoConfiguracao.h"
 #include "src/dialogs/Bandeiras.h"
+#include "src/common/UtilSistema.h"
+#include "support/PortasSeriaisGravadas.h"
 #include "support/TempDir.h"
 
 namespace kel {
@@ -246,6 +248,32 @@ TEST_F(Estado, FocoDepoisDaMudanca) {
         e.controles.set(c.caixa, c.ligada);
         EXPECT_EQ(focoAoMudar(e, c.caixa), c.foco) << c.caixa << "=" << c.ligada;
     }
+}
+
+// The machine's ports, with COM1 to COM9 always offered; the additions stay in the shared list.
+TEST_F(Estado, PortasDoSistemaMaisCom1aCom9) {
+    auto fonte = std::make_shared<teste::PortasSeriaisGravadas>();
+    fonte->registradas = {"COM1:", "COM3:"};
+    fonte->mapa = {{"/dev/ttyACM1", "COM12"}};
+    struct Volta {
+        ~Volta() {
+            win::instalaFontePortasSeriais(nullptr);
+            sistema::reinicia();
+        }
+    } volta;
+    win::instalaFontePortasSeriais(fonte);
+    sistema::reinicia();
+    const std::vector<std::string> esperadas = {"COM1", "COM12", "COM2", "COM3", "COM4",
+                                                "COM5", "COM6",  "COM7", "COM8", "COM9"};
+    EXPECT_EQ(ARRAYPORTASSERIAIS(), esperadas);
+    EXPECT_EQ(ARRAYPORTASSERIAISWINDOWS(), esperadas);  // the PIN-pad search sees them too
+    EXPECT_EQ(ARRAYPORTASSERIAIS(), esperadas);         // a second call adds nothing
+    EXPECT_EQ(portasDoCombo("COM12"), esperadas);
+    EXPECT_EQ(portasDoCombo(""), esperadas);
+    std::vector<std::string> comOutra = esperadas;
+    comOutra.push_back("COM21");
+    EXPECT_EQ(portasDoCombo("COM21 "), comOutra);  // a stored port no longer present stays offered
+    EXPECT_EQ(ARRAYPORTASSERIAISWINDOWS(), esperadas);
 }
 
 TEST_F(Estado, VerificacoesDosCampos) {
