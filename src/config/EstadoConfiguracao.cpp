@@ -224,9 +224,10 @@ bool controleHabilitado(const EstadoConfiguracao& e, const std::string& nome) {
 }
 
 bool controleVisivel(const EstadoConfiguracao& e, const std::string& nome) {
+    // only SiTef goes without them: a code the dialog does not know leaves them as they are
     if (nome == "Filial" || nome == "Porta" || nome == "CheckOpenVPN" || nome == "CheckBoxManterPinPadAberto" ||
         nome == "GetCodigoRelatorioWeb")
-        return backEndMostraCamposScope(e.codigoBackEnd);
+        return e.codigoBackEnd != kBackEndSitef;
     if (nome == "NumeroSeriePOS") return backEndConnectyPay(e.codigoBackEnd);
     if (nome == "PortaInfo") return e.marcado("CheckBoxPortaPinPadAutomatico");
     return nome != "CheckBoxUtilizaTicketCar";

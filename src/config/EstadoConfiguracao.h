@@ -89,7 +89,7 @@ Lista marcaCodigos(Lista tabela, const std::string& codigos, int digitos);
 // suggestion is on; the connector's address and port while wallets are on; the PIN pad's
 // options while it is in use (the message interval only while messages are on too); the
 // serial number for ConnectyPay only. Branch, server port, OpenVPN box, exclusive PIN pad
-// and web-report code are shown for the back-ends that have them; TicketCar never.
+// and web-report code are hidden for SiTef, which has none of them; TicketCar never shows.
 // Other controls: enabled and shown.
 bool controleHabilitado(const EstadoConfiguracao& estado, const std::string& nome);
 bool controleVisivel(const EstadoConfiguracao& estado, const std::string& nome);

@@ -372,6 +372,7 @@ TEST_F(DialogoConfiguracao, CapturasDasCincoAbas) {
         EXPECT_NE(gui::deQt(info->toolTip()).find("desabilite a op\xE7\xE3o"), std::string::npos);
         EXPECT_FALSE(controle(pagina(d, 1), 4007)->isEnabled());  // the port is found automatically
         EXPECT_EQ(texto(pagina(d, 3), 4033), " 0.99%");
+        EXPECT_NE(controle(pagina(d, 3), 4030)->styleSheet().indexOf(QStringLiteral("rgb(0, 128, 0)")), -1);  // green
         EXPECT_FALSE(controle<QAbstractButton>(d, 6001)->icon().isNull());  // M_SAVE
         for (const auto& [aba, id] : {std::pair{2, 6001}, {2, 6002}, {5, 6001}, {3, 4016}})
             EXPECT_FALSE(controle<QAbstractButton>(pagina(d, aba), id)->icon().isNull()) << aba << " " << id;

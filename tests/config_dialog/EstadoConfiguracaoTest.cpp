@@ -214,6 +214,7 @@ TEST_F(Estado, ControlesHabilitadosEVisiveis) {
         {"", false, 1, "CheckBoxManterPinPadAberto", true, false},
         {"", false, 1, "GetCodigoRelatorioWeb", true, false},
         {"", false, 0, "GetCodigoRelatorioWeb", true, true},
+        {"", false, 7, "Porta", true, true},  // an unknown code hides nothing
         {"", false, 0, "CheckBoxUtilizaTicketCar", true, false},
     };
     for (const auto& c : casos) {
