@@ -3,11 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
 #include <QTimer>
 #include <map>
-
-#include "src/common/Configuracao.h"
 
 #include "src/common/Util.h"
 #include "src/common/Versao.h"
