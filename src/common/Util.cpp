@@ -495,9 +495,10 @@ std::string Transform(double valor, const std::string& picture) {
     separaPicture(picture, funcoes, mascara);
     if (funcoes.find('Z') != std::string::npos) {
         // a zero shows as blanks of the width the value would take
-        std::string semZ = picture;
-        semZ.erase(semZ.find_first_of("Zz"), 1);
-        if (semZ == "@") semZ.clear();
+        std::string outras;
+        for (char c : funcoes)
+            if (c != 'Z') outras.push_back(c);
+        const std::string semZ = outras.empty() ? mascara : "@" + outras + (mascara.empty() ? "" : " " + mascara);
         const std::string r = Transform(valor, semZ);
         return r.find_first_of("123456789*") == std::string::npos ? std::string(r.size(), ' ') : r;
     }
