@@ -167,10 +167,9 @@ double RETORNAVALORNUMERICO(const std::string& texto) {
     const std::string d = APENASNUMEROS(texto);
     if (d.empty()) return 0.0;
     // Parsed as one decimal text so that "1234" is the double nearest 12.34.
-    std::string t(d.size() < 3 ? 3 - d.size() : 0, '0');
-    t += d;
-    t.insert(t.size() - 2, ".");
-    return numero::le(t).value_or(0.0);
+    const std::string t = std::string(d.size() < 3 ? 3 - d.size() : 0, '0') + d;
+    // built in one piece: GCC 12's release build warns about an insert here
+    return numero::le(t.substr(0, t.size() - 2) + "." + t.substr(t.size() - 2)).value_or(0.0);
 }
 
 std::optional<std::string> CONVERTEPARASTRING(const Valor& v) {
