@@ -495,6 +495,15 @@ std::string StrZero(long long n, int largura) {
 std::string Transform(double valor, const std::string& picture) {
     std::string funcoes, mascara;
     separaPicture(picture, funcoes, mascara);
+    if (funcoes.find('Z') != std::string::npos) {
+        // a zero shows as blanks of the width the value would take
+        std::string outras;
+        for (char c : funcoes)
+            if (c != 'Z') outras.push_back(c);
+        const std::string semZ = outras.empty() ? mascara : "@" + outras + (mascara.empty() ? "" : " " + mascara);
+        const std::string r = Transform(valor, semZ);
+        return r.find_first_of("123456789*") == std::string::npos ? std::string(r.size(), ' ') : r;
+    }
     const bool europeu = funcoes.find('E') != std::string::npos;
     if (mascara.empty()) {
         std::string r = numeroFixo(valor, 2);

@@ -73,7 +73,8 @@ std::string StrZero(long long n, int largura);
 // Texts: "9 # A N X L Y !" take the next character ('!' upper-cased), missing ones blank;
 // other mask characters are literals that take the place of a character, or are inserted
 // with "@R"; "@!" upper-cases. Function letters may be lower case ("@e", "@r").
-// A number with functions only ("@E") gives its text with two decimals.
+// A number with functions only ("@E") gives its text with two decimals. "@Z" shows a zero
+// as blanks.
 std::string Transform(double valor, const std::string& picture);
 std::string Transform(const std::string& texto, const std::string& picture);
 // Money in whole cents, rounded (12.34 -> 1234).

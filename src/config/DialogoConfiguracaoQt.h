@@ -1,6 +1,9 @@
 // The configuration dialog (Qt side): five tabs "Conexão", "Aplicativo", "Transações",
 // "Hardware", "Log" whose controls are bound by name to the dialog's state
-// (EstadoConfiguracao.h); "Localizar" runs the client lookup, "&Ok" saves through
+// (EstadoConfiguracao.h), which also says what each control enables, shows, resets and
+// focuses. Entry fields carry their pictures and run their checks when left (the CNPJ
+// field runs the client lookup); "Localizar" runs it too, the folder buttons pick folders,
+// the selection buttons open src/dialogs/SelecaoDados.h, "&Ok" saves through
 // GravacaoConfiguracao.h, "&Sair" closes without saving. Controls are found by the ids of
 // their tab's template (tests and screenshots drive them so).
 //

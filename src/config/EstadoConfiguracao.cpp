@@ -1,11 +1,15 @@
 #include "src/config/EstadoConfiguracao.h"
 
+#include <algorithm>
+#include <map>
+
 #include "platform/win/Ini.h"
 #include "src/app/RelatorioWeb.h"
 #include "src/common/ChavesConfiguracao.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Instalacao.h"
 #include "src/common/Util.h"
+#include "src/common/UtilSistema.h"
 #include "src/dialogs/Bandeiras.h"
 #include "src/scope/ScopeIni.h"
 #include "src/sitef/SitefIni.h"
@@ -101,6 +105,7 @@ const ControleConfiguracao* controleConfiguracao(const std::string& nome) {
 }
 
 bool backEndConnectyPay(int codigo) { return codigo == 3 || codigo == 4; }
+bool backEndMostraCamposScope(int codigo) { return codigo == kBackEndScope || backEndConnectyPay(codigo); }
 
 std::string legendaTrace(int codigoBackEnd) {
     return codigoBackEnd == kBackEndSitef ? "Ativar log da comunica\xE7\xE3o com o SITEF"
@@ -191,7 +196,106 @@ void aoMudarControle(EstadoConfiguracao& e, const std::string& nome) {
         e.controles.set("TaxaPix", Valor(0.0, e.valor("TaxaPix").decimais()));
     } else if (nome == "CheckBoxEnviarMensagemPinPad" && !ligado) {
         e.controles.set("IntervaloEnvioMensagemPinPad", Valor(0.0, 0));
+    } else if (nome == "ComboTipoPix") {
+        e.controles.set("TaxaPix", Valor(0.0, e.valor("TaxaPix").decimais()));
     }
+}
+
+bool controleHabilitado(const EstadoConfiguracao& e, const std::string& nome) {
+    static const std::map<std::string, const char*> porCaixa = {
+        {"BotaoBandeiras", "CheckBoxPagamentoConta"},
+        {"BotaoProdutos", "CheckBoxUtilizaValeCard"},
+        {"TaxaDebito", "CheckBoxTaxasMenorCusto"},
+        {"TaxaPix", "CheckBoxTaxasMenorCusto"},
+        {"ComboTipoPix", "CheckBoxTaxasMenorCusto"},
+        {"ScopeConnectorIP", "CheckBoxCarteirasDigitais"},
+        {"ScopeConnectorPorta", "CheckBoxCarteirasDigitais"},
+        {"CheckBoxManterPinPadAberto", "CheckBoxUtilizaPinPad"},
+        {"CheckBoxPortaPinPadAutomatico", "CheckBoxUtilizaPinPad"},
+        {"CheckBoxEnviarMensagemPinPad", "CheckBoxUtilizaPinPad"},
+        {"TamanhoReducaoQRCode", "CheckBoxUtilizaPinPad"},
+    };
+    if (nome == "ComboPinPad") return !e.marcado("CheckBoxPortaPinPadAutomatico");
+    if (nome == "IntervaloEnvioMensagemPinPad")
+        return e.marcado("CheckBoxUtilizaPinPad") && e.marcado("CheckBoxEnviarMensagemPinPad");
+    if (nome == "NumeroSeriePOS") return backEndConnectyPay(e.codigoBackEnd);
+    const auto it = porCaixa.find(nome);
+    return it == porCaixa.end() || e.marcado(it->second);
+}
+
+bool controleVisivel(const EstadoConfiguracao& e, const std::string& nome) {
+    // only SiTef goes without them: a code the dialog does not know leaves them as they are
+    if (nome == "Filial" || nome == "Porta" || nome == "CheckOpenVPN" || nome == "CheckBoxManterPinPadAberto" ||
+        nome == "GetCodigoRelatorioWeb")
+        return e.codigoBackEnd != kBackEndSitef;
+    if (nome == "NumeroSeriePOS") return backEndConnectyPay(e.codigoBackEnd);
+    if (nome == "PortaInfo") return e.marcado("CheckBoxPortaPinPadAutomatico");
+    return nome != "CheckBoxUtilizaTicketCar";
+}
+
+std::string focoAoMudar(const EstadoConfiguracao& e, const std::string& nome) {
+    if (nome == "ComboTipoPix") return "TaxaPix";
+    if (!e.marcado(nome)) return {};
+    if (nome == "CheckBoxCarteirasDigitais") return "ScopeConnectorIP";
+    if (nome == "CheckBoxTaxasMenorCusto") return "TaxaDebito";
+    if (nome == "CheckBoxEnviarMensagemPinPad") return "IntervaloEnvioMensagemPinPad";
+    return {};
+}
+
+std::vector<std::string>& ARRAYPORTASSERIAIS() {
+    std::vector<std::string>& portas = ARRAYPORTASSERIAISWINDOWS();
+    for (int n = 1; n <= 9; ++n) {
+        const std::string nome = "COM" + std::to_string(n);
+        if (std::find(portas.begin(), portas.end(), nome) == portas.end()) portas.push_back(nome);
+    }
+    std::sort(portas.begin(), portas.end());
+    return portas;
+}
+
+std::vector<std::string> portasDoCombo(const std::string& portaAtual) {
+    std::vector<std::string> itens = ARRAYPORTASSERIAIS();
+    const std::string atual = Trim(portaAtual);
+    if (!atual.empty() && std::find(itens.begin(), itens.end(), atual) == itens.end()) itens.push_back(atual);
+    return itens;
+}
+
+std::string pictureTaxaPix(const std::string& tipo) {
+    const std::string t = Trim(tipo);
+    if (t == "Percentual") return "99.99%";
+    if (t == "Valor fixo") return "@E 999.99";
+    return "@Z";
+}
+
+std::string pictureControle(const EstadoConfiguracao& estado, const std::string& nome) {
+    static const std::map<std::string, std::string> pictures = {
+        {"CNPJ", "99.999.999/9999-99"},
+        {"Fantasia", "@!"},
+        {"RazaoSocial", "@!"},
+        {"Empresa", "@!"},
+        {"Filial", "9999"},
+        {"TempoImpressao", "99999"},
+        {"TempoConexao", "99999"},
+        {"TempoTimeOut", "99999"},
+        {"TempoAprovado", "99999"},
+        {"TempoTimeOutCancelar", "99999"},
+        {"MensagemTEF", "@!"},
+        {"MensagemPinPad", "@!"},
+        {"TaxaDebito", "99.99%"},
+        {"ScopeConnectorIP", "@!"},
+        {"ScopeConnectorPorta", "99999"},
+        {"ArmazenamentoVendas", "99"},
+        {"BanrisulDias1aParcela", "99"},
+        {"BanrisulIntervaloParcelas", "99"},
+        {"SenhaFuncaoEstorno", "@!K"},
+        {"IntervaloEnvioMensagemPinPad", "99"},
+        {"TamanhoReducaoQRCode", "99"},
+        {"MensagemPadraoPinPad1", "@K"},
+        {"MensagemPadraoPinPad2", "@K"},
+        {"ArmazenamentoLogs", "999"},
+    };
+    if (nome == "TaxaPix") return pictureTaxaPix(estado.texto("ComboTipoPix"));
+    const auto it = pictures.find(nome);
+    return it == pictures.end() ? std::string() : it->second;
 }
 
 bool campoValido(const EstadoConfiguracao& estado, const std::string& nome, const Valor& valor) {

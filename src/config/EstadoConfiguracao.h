@@ -49,6 +49,9 @@ const ControleConfiguracao* controleConfiguracao(const std::string& nome);
 inline constexpr int kBackEndScope = 0;
 inline constexpr int kBackEndSitef = 1;
 bool backEndConnectyPay(int codigo);  // 3 and 4
+// The back-end shows branch, server port, OpenVPN box, exclusive PIN pad and web-report code
+// (Scope and ConnectyPay).
+bool backEndMostraCamposScope(int codigo);
 // The trace check box's caption for a back-end.
 std::string legendaTrace(int codigoBackEnd);
 
@@ -79,11 +82,41 @@ EstadoConfiguracao carregaEstadoConfiguracao();
 // `digitos` characters at a time from `codigos`, it holds; unknown codes are skipped.
 Lista marcaCodigos(Lista tabela, const std::string& codigos, int digitos);
 
+// Which controls are enabled and which are shown, from the values the dialog holds now:
+// the PIN-pad port combo only while the port is not found automatically (the hint picture
+// "PortaInfo" shows while it is); the selection buttons "BotaoBandeiras" and "BotaoProdutos"
+// while bill payment and ValeCard are on; the rates and the PIX kind while the lowest-cost
+// suggestion is on; the connector's address and port while wallets are on; the PIN pad's
+// options while it is in use (the message interval only while messages are on too); the
+// serial number for ConnectyPay only. Branch, server port, OpenVPN box, exclusive PIN pad
+// and web-report code are hidden for SiTef, which has none of them; TicketCar never shows.
+// Other controls: enabled and shown.
+bool controleHabilitado(const EstadoConfiguracao& estado, const std::string& nome);
+bool controleVisivel(const EstadoConfiguracao& estado, const std::string& nome);
+// The control that takes the focus once `nome` changed ("" none): the connector's address
+// when wallets go on, the debit rate when the lowest cost goes on, the interval when
+// PIN-pad messages go on, the PIX rate when its kind changes.
+std::string focoAoMudar(const EstadoConfiguracao& estado, const std::string& nome);
+
 // What a check box's change does to the other values, once the box shows its new state:
 // bill payment and ValeCard reload their lists (full and unmarked when on, empty when off);
 // wallets off clear the connector's address and port; lowest cost off clears the PIX kind
-// and both rates; PIN-pad messages off set the interval to 0. Other controls: nothing.
+// and both rates; PIN-pad messages off set the interval to 0; a new PIX kind sets the PIX
+// rate to 0 (its picture follows the kind). Other controls: nothing.
 void aoMudarControle(EstadoConfiguracao& estado, const std::string& nome);
+
+// The serial-port list (src/common/UtilSistema.h) with "COM1" to "COM9" added where missing,
+// sorted as text. The additions stay in that shared list: the PIN-pad search probes them too.
+std::vector<std::string>& ARRAYPORTASSERIAIS();
+// The PIN-pad port combo's items: the port list, and the port shown when the list lacks it
+// (a port stored on another machine is kept rather than blanked by the save).
+std::vector<std::string> portasDoCombo(const std::string& portaAtual);
+
+// The picture of an entry field (its mask and functions, as Transform takes them); "" for
+// none. The PIX rate's follows its kind.
+std::string pictureControle(const EstadoConfiguracao& estado, const std::string& nome);
+// "99.99%" for "Percentual", "@E 999.99" for "Valor fixo", "@Z" without a kind.
+std::string pictureTaxaPix(const std::string& tipo);
 
 // The check a field runs when it is left: true when `valor` may stay. Fields without a
 // check always pass. `estado` gives the switches a check depends on (lowest-cost rates,

@@ -20,8 +20,6 @@ std::string campo(const DadosCliente& d, const char* nome) {
 
 }  // namespace
 
-bool backEndMostraCamposScope(int codigo) { return codigo == kBackEndScope || backEndConnectyPay(codigo); }
-
 bool BOTAOLOCALIZACLIENTE(EstadoConfiguracao& e) {
     const std::string cnpj = e.texto("CNPJ");
     if (cnpj.substr(0, 2).find_first_not_of(' ') == std::string::npos) return e.localizado = false;

@@ -14,10 +14,6 @@ namespace kel {
 
 class ComunicacaoWebService;
 
-// The back-end shows branch, server port, OpenVPN box, exclusive PIN pad and web-report code
-// (Scope and ConnectyPay).
-bool backEndMostraCamposScope(int codigo);
-
 // The lookup with the CNPJ field's text. A CNPJ whose first two characters are blank is no
 // lookup: false, without a message. The result is also left in `estado.localizado`.
 bool BOTAOLOCALIZACLIENTE(EstadoConfiguracao& estado);

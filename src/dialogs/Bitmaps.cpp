@@ -178,6 +178,83 @@ QPixmap copia() {
     return p;
 }
 
+// A floppy disk: the save buttons.
+QPixmap disquete() {
+    QPixmap p = tela(32, 32);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(20, 40, 90), 1));
+    g.setBrush(QColor(40, 80, 160));
+    QPainterPath corpo;
+    corpo.moveTo(3, 3);
+    corpo.lineTo(25, 3);
+    corpo.lineTo(29, 7);
+    corpo.lineTo(29, 29);
+    corpo.lineTo(3, 29);
+    corpo.closeSubpath();
+    g.drawPath(corpo);
+    g.setBrush(QColor(235, 235, 235));
+    g.drawRect(8, 3, 15, 9);
+    g.fillRect(18, 5, 3, 5, QColor(40, 80, 160));
+    g.setBrush(Qt::white);
+    g.drawRect(7, 17, 18, 12);
+    return p;
+}
+
+// A folder: the folder pickers.
+QPixmap pastaAmarela() {
+    QPixmap p = tela(20, 18);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(150, 110, 20), 1));
+    g.setBrush(QColor(240, 200, 80));
+    QPainterPath aba;
+    aba.moveTo(1, 4);
+    aba.lineTo(7, 4);
+    aba.lineTo(9, 6);
+    aba.lineTo(19, 6);
+    aba.lineTo(19, 16);
+    aba.lineTo(1, 16);
+    aba.closeSubpath();
+    g.drawPath(aba);
+    g.setBrush(QColor(250, 220, 120));
+    g.drawRect(1, 8, 18, 8);
+    return p;
+}
+
+// An "i" in a blue disc: a hint whose text is the tooltip.
+QPixmap info() {
+    QPixmap p = tela(20, 20);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(20, 60, 140), 1));
+    g.setBrush(QColor(50, 110, 210));
+    g.drawEllipse(1, 1, 18, 18);
+    g.setPen(Qt::NoPen);
+    g.setBrush(Qt::white);
+    g.drawEllipse(8, 4, 4, 4);
+    g.drawRect(8, 9, 4, 7);
+    return p;
+}
+
+// A short list with ticks: the selection buttons.
+QPixmap selecao() {
+    QPixmap p = tela(20, 20);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    for (int l = 0; l < 3; ++l) {
+        const int y = 2 + l * 6;
+        g.setPen(QPen(QColor(60, 60, 60), 1));
+        g.setBrush(Qt::white);
+        g.drawRect(1, y, 5, 5);
+        g.setPen(QPen(QColor(0, 140, 0), 2));
+        if (l != 1) g.drawLine(2, y + 3, 5, y);
+        g.setPen(QPen(QColor(60, 60, 60), 2));
+        g.drawLine(9, y + 3, 19, y + 3);
+    }
+    return p;
+}
+
 QPixmap logoPadrao() {
     QPixmap p(470, 76);
     QPainter g(&p);
@@ -209,7 +286,11 @@ std::map<std::string, std::function<QPixmap()>>& desenhos() {
         {"ANTERIOR", [] { return seta(false, QColor(40, 90, 170)); }},
         {"PROXIMO", [] { return seta(true, QColor(40, 90, 170)); }},
         {"MARCADO", [] { return marca(true); }},
-        {"DESMARCADO", [] { return marca(false); }}};
+        {"DESMARCADO", [] { return marca(false); }},
+        {"M_SAVE", disquete},
+        {"M_FOLDER", pastaAmarela},
+        {"INFO", info},
+        {"SELECAO", selecao}};
     return m;
 }
 

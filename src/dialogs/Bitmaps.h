@@ -1,5 +1,5 @@
-// The built-in bitmap resources of the dialogs ("TOUCH", "M_EXIT", "OK", "CANCEL",
-// "IMAGEMPADRAO", ...), drawn in code; screens may add their own (Qt side).
+// The built-in bitmap resources of the dialogs ("TOUCH", "M_EXIT", "M_SAVE", "M_FOLDER",
+// "INFO", "OK", "CANCEL", "IMAGEMPADRAO", ...), drawn in code; screens may add their own (Qt side).
 // Thread: GUI thread. Failure: an unknown name gives a null pixmap.
 #pragma once
 #include <QPixmap>

@@ -255,17 +255,17 @@ void Entrada::ligaMascara(const std::string& cMascara, bool lModelo) {
 }
 
 // The field's text as the variable holds it: with a mask of literals, the typed positions
-// (and the literals, unless they are only shown, "@R").
+// only when the literals are only shown ("@R"); otherwise the text as shown, a blank for
+// each position not typed, so that a value keeps its layout ("  .   .   /    -  ").
 std::string Entrada::textoDaMascara() const {
     if (inputMask().isEmpty()) return gui::deQt(text());
     const std::string mostrado = gui::deQt(displayText());
     std::string r;
     for (std::size_t i = 0; i < mascara_.size() && i < mostrado.size(); ++i) {
-        if (posicaoMascara(mascara_[i])) {
-            if (mostrado[i] != ' ') r += mostrado[i];
-        } else if (!modelo_) {
+        if (!modelo_)
             r += mostrado[i];
-        }
+        else if (posicaoMascara(mascara_[i]) && mostrado[i] != ' ')
+            r += mostrado[i];
     }
     return r;
 }

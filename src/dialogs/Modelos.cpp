@@ -234,6 +234,14 @@ std::map<std::string, ModeloDialogo> iniciais() {
                                  botao(4002, 210, 354, 196, 56, "[F3]\r\nConfirmar Produtos", "MARCADO", true),
                                  botao(4003, 414, 354, 196, 56, "[F11]\r\nCancelar Venda", "CANCEL", true),
                              }};
+    // The configuration's selection of brands or products: the grid and three buttons.
+    m["CONFIGSELECAODADOS"] = {"CONFIGSELECAODADOS", "", 560, 470,
+                               {
+                                   c(101, T::Grade, 8, 8, 544, 392),
+                                   botao(4001, 8, 410, 176, 52, "Marcar", "MARCADO", true),
+                                   botao(4002, 192, 410, 176, 52, "Ok", "OK", true),
+                                   botao(4003, 376, 410, 176, 52, "Sair", "M_EXIT", true),
+                               }};
     return m;
 }
 

@@ -68,6 +68,13 @@ public:
     int via() override { return dialogos::qt::viaReimpressao(); }
 };
 
+class SelecaoDadosQt : public DialogoSelecaoDados {
+public:
+    std::optional<Lista> seleciona(const Lista& aLista, const std::string& cTipo) override {
+        return dialogos::qt::selecionaDados(aLista, cTipo);
+    }
+};
+
 class BrowseVendasQt : public BrowseVendas {
 public:
     ConsultaVendas consulta(bool lTodas) override { return dialogos::qt::consultaVendas(lTodas); }
@@ -89,6 +96,7 @@ void instalaOperadorQt() {
     instalaBrowseVendas(std::make_shared<BrowseVendasQt>());
     instalaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>());
     relatorio::instalaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>());
+    instalaDialogoSelecaoDados(std::make_shared<SelecaoDadosQt>());
 }
 
 Restaura trocaOperadorQt() {
@@ -104,6 +112,7 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaBrowseVendas(std::make_shared<BrowseVendasQt>()));
     antes->push_back(trocaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>()));
     antes->push_back(relatorio::trocaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>()));
+    antes->push_back(trocaDialogoSelecaoDados(std::make_shared<SelecaoDadosQt>()));
     return Restaura([antes] {
         while (!antes->empty()) antes->pop_back();
     });

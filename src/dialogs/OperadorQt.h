@@ -8,6 +8,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/DialogosScope.h"
 #include "src/dialogs/DialogosSitef.h"
+#include "src/dialogs/SelecaoDados.h"
 #include "src/dialogs/TelaCarteira.h"
 #include "src/dialogs/TelaFluxo.h"
 #include "src/dialogs/TelaSitef.h"
@@ -68,6 +70,9 @@ std::unique_ptr<TelaSitef> abreTelaSitef(const AberturaTelaSitef& a);
 std::unique_ptr<TelaCarteira> abreTelaCarteira(const AberturaTelaCarteira& a);
 // The wallet back-end's notice (src/dialogs/AvisoCarteira.h).
 std::unique_ptr<AvisoCarteira> abreAvisoCarteira(const std::string& cTitulo, const std::string& cTexto);
+
+// Behind src/dialogs/SelecaoDados.h: "CONFIGSELECAODADOS".
+std::optional<Lista> selecionaDados(const Lista& aLista, const std::string& cTipo);
 
 // Behind src/dialogs/DialogosReimpressao.h: "SELECIONAREIMPRESSAOULTIMOCUPOM" and
 // "SELECIONAVIAREIMPRESSAO".

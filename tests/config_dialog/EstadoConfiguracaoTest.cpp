@@ -6,6 +6,8 @@
 #include "platform/win/Ini.h"
 #include "src/config/EstadoConfiguracao.h"
 #include "src/dialogs/Bandeiras.h"
+#include "src/common/UtilSistema.h"
+#include "support/PortasSeriaisGravadas.h"
 #include "support/TempDir.h"
 
 namespace kel {
@@ -156,6 +158,123 @@ TEST_F(Estado, CaixasQueMudamOutrosValores) {
     e.controles.set("CheckBoxEnviarMensagemPinPad", false);
     aoMudarControle(e, "CheckBoxEnviarMensagemPinPad");
     EXPECT_EQ(e.numero("IntervaloEnvioMensagemPinPad"), 0);
+}
+
+TEST_F(Estado, TipoDePixTrocaAPictureEZeraATaxa) {
+    EstadoConfiguracao e = carregaEstadoConfiguracao();
+    EXPECT_EQ(pictureControle(e, "TaxaPix"), "@Z");  // no kind stored
+    config::grava("PRN", "TipoPix", "\"Percentual\"");
+    e = carregaEstadoConfiguracao();
+    EXPECT_EQ(pictureControle(e, "TaxaPix"), "99.99%");
+    e.controles.set("TaxaPix", Valor(2.5, 2));
+    e.controles.set("ComboTipoPix", "Valor fixo");
+    aoMudarControle(e, "ComboTipoPix");
+    EXPECT_EQ(e.valor("TaxaPix"), Valor(0.0, 2));
+    EXPECT_EQ(pictureControle(e, "TaxaPix"), "@E 999.99");
+    EXPECT_EQ(focoAoMudar(e, "ComboTipoPix"), "TaxaPix");
+    EXPECT_EQ(pictureControle(e, "CNPJ"), "99.999.999/9999-99");
+    EXPECT_EQ(pictureControle(e, "SenhaFuncaoEstorno"), "@!K");
+    EXPECT_EQ(pictureControle(e, "CaminhoPastaRequisicao"), "");  // Linux paths keep their letter case
+}
+
+// Which controls are enabled and shown, from the boxes they depend on and the back-end.
+TEST_F(Estado, ControlesHabilitadosEVisiveis) {
+    const struct {
+        const char* caixa;  // switched to `ligada` first ("" none)
+        bool ligada;
+        int codigo;
+        const char* controle;
+        bool habilitado, visivel;
+    } casos[] = {
+        {"CheckBoxPortaPinPadAutomatico", true, 0, "ComboPinPad", false, true},
+        {"CheckBoxPortaPinPadAutomatico", true, 0, "PortaInfo", true, true},
+        {"CheckBoxPortaPinPadAutomatico", false, 0, "ComboPinPad", true, true},
+        {"CheckBoxPortaPinPadAutomatico", false, 0, "PortaInfo", true, false},
+        {"CheckBoxPagamentoConta", false, 0, "BotaoBandeiras", false, true},
+        {"CheckBoxPagamentoConta", true, 0, "BotaoBandeiras", true, true},
+        {"CheckBoxUtilizaValeCard", false, 0, "BotaoProdutos", false, true},
+        {"CheckBoxUtilizaValeCard", true, 0, "BotaoProdutos", true, true},
+        {"CheckBoxTaxasMenorCusto", false, 0, "TaxaDebito", false, true},
+        {"CheckBoxTaxasMenorCusto", false, 0, "TaxaPix", false, true},
+        {"CheckBoxTaxasMenorCusto", true, 0, "ComboTipoPix", true, true},
+        {"CheckBoxCarteirasDigitais", false, 0, "ScopeConnectorIP", false, true},
+        {"CheckBoxCarteirasDigitais", true, 0, "ScopeConnectorPorta", true, true},
+        {"CheckBoxUtilizaPinPad", false, 0, "CheckBoxManterPinPadAberto", false, true},
+        {"CheckBoxUtilizaPinPad", false, 0, "TamanhoReducaoQRCode", false, true},
+        {"CheckBoxUtilizaPinPad", false, 0, "MensagemPadraoPinPad1", true, true},  // always enabled
+        {"CheckBoxUtilizaPinPad", true, 0, "CheckBoxPortaPinPadAutomatico", true, true},
+        {"CheckBoxEnviarMensagemPinPad", false, 0, "IntervaloEnvioMensagemPinPad", false, true},
+        {"CheckBoxEnviarMensagemPinPad", true, 0, "IntervaloEnvioMensagemPinPad", true, true},
+        {"", false, 0, "NumeroSeriePOS", false, false},
+        {"", false, 3, "NumeroSeriePOS", true, true},
+        {"", false, 4, "Filial", true, true},
+        {"", false, 1, "Filial", true, false},
+        {"", false, 1, "Porta", true, false},
+        {"", false, 1, "CheckOpenVPN", true, false},
+        {"", false, 1, "CheckBoxManterPinPadAberto", true, false},
+        {"", false, 1, "GetCodigoRelatorioWeb", true, false},
+        {"", false, 0, "GetCodigoRelatorioWeb", true, true},
+        {"", false, 7, "Porta", true, true},  // an unknown code hides nothing
+        {"", false, 0, "CheckBoxUtilizaTicketCar", true, false},
+    };
+    for (const auto& c : casos) {
+        EstadoConfiguracao e = carregaEstadoConfiguracao();
+        e.codigoBackEnd = c.codigo;
+        if (*c.caixa) e.controles.set(c.caixa, c.ligada);
+        EXPECT_EQ(controleHabilitado(e, c.controle), c.habilitado) << c.caixa << "=" << c.ligada << " " << c.controle;
+        EXPECT_EQ(controleVisivel(e, c.controle), c.visivel) << c.caixa << "=" << c.ligada << " " << c.controle;
+    }
+    // with the PIN pad off, the message interval stays off whatever its own box says
+    EstadoConfiguracao e = carregaEstadoConfiguracao();
+    e.controles.set("CheckBoxUtilizaPinPad", false);
+    e.controles.set("CheckBoxEnviarMensagemPinPad", true);
+    EXPECT_FALSE(controleHabilitado(e, "IntervaloEnvioMensagemPinPad"));
+}
+
+TEST_F(Estado, FocoDepoisDaMudanca) {
+    EstadoConfiguracao e = carregaEstadoConfiguracao();
+    const struct {
+        const char* caixa;
+        bool ligada;
+        const char* foco;
+    } casos[] = {
+        {"CheckBoxCarteirasDigitais", true, "ScopeConnectorIP"},
+        {"CheckBoxCarteirasDigitais", false, ""},
+        {"CheckBoxTaxasMenorCusto", true, "TaxaDebito"},
+        {"CheckBoxTaxasMenorCusto", false, ""},
+        {"CheckBoxEnviarMensagemPinPad", true, "IntervaloEnvioMensagemPinPad"},
+        {"CheckBoxGerarLog", true, ""},
+    };
+    for (const auto& c : casos) {
+        e.controles.set(c.caixa, c.ligada);
+        EXPECT_EQ(focoAoMudar(e, c.caixa), c.foco) << c.caixa << "=" << c.ligada;
+    }
+}
+
+// The machine's ports, with COM1 to COM9 always offered; the additions stay in the shared list.
+TEST_F(Estado, PortasDoSistemaMaisCom1aCom9) {
+    auto fonte = std::make_shared<teste::PortasSeriaisGravadas>();
+    fonte->registradas = {"COM1:", "COM3:"};
+    fonte->mapa = {{"/dev/ttyACM1", "COM12"}};
+    struct Volta {
+        ~Volta() {
+            win::instalaFontePortasSeriais(nullptr);
+            sistema::reinicia();
+        }
+    } volta;
+    win::instalaFontePortasSeriais(fonte);
+    sistema::reinicia();
+    const std::vector<std::string> esperadas = {"COM1", "COM12", "COM2", "COM3", "COM4",
+                                                "COM5", "COM6",  "COM7", "COM8", "COM9"};
+    EXPECT_EQ(ARRAYPORTASSERIAIS(), esperadas);
+    EXPECT_EQ(ARRAYPORTASSERIAISWINDOWS(), esperadas);  // the PIN-pad search sees them too
+    EXPECT_EQ(ARRAYPORTASSERIAIS(), esperadas);         // a second call adds nothing
+    EXPECT_EQ(portasDoCombo("COM12"), esperadas);
+    EXPECT_EQ(portasDoCombo(""), esperadas);
+    std::vector<std::string> comOutra = esperadas;
+    comOutra.push_back("COM21");
+    EXPECT_EQ(portasDoCombo("COM21 "), comOutra);  // a stored port no longer present stays offered
+    EXPECT_EQ(ARRAYPORTASSERIAISWINDOWS(), esperadas);
 }
 
 TEST_F(Estado, VerificacoesDosCampos) {

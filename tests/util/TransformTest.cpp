@@ -34,6 +34,10 @@ TEST(Transform, Numbers) {
         {1234, "R$ 9,999", "R$ 1,234"},
         {12.5, "@E", "12,50"},
         {12.5, "", "12.50"},
+        {0, "@Z", "    "},  // a zero as blanks
+        {0.001, "@Z 99.99%", "      "},
+        {1.5, "@Z", "1.50"},
+        {1.5, "@EZ 999.99", "  1,50"},
     };
     for (const auto& c : casos) EXPECT_EQ(Transform(c.valor, c.picture), c.esperado) << c.valor << " " << c.picture;
 }
