@@ -331,13 +331,17 @@ TEST_F(VendaE2e, PastaDeRespostaSomenteLeituraNadaCobrado) {
         kel::teste::PastaImutavel trava(resp());
         if (!trava.ativa()) GTEST_SKIP() << "no way to make the folder read-only here";
         EXPECT_EQ(posSemEspera({"--id", "1080", "CRT", "003-000=1000", "011-000=20", "--confirma"}), 1) << saidaPos;
-        ASSERT_TRUE(ate([&] { return !existe(req() + "/intpos.001"); }));
-        std::this_thread::sleep_for(500ms);
+        // Taken from the folder, then the status tried: the folder stays read-only until the
+        // log says the status could not be written (a slow program would write it once the
+        // folder opens again, and then run the sale).
+        ASSERT_TRUE(ate([&] {
+            return log().find("ARQUIVO DE STATUS NAO GRAVADO - REQUISICAO NAO ATENDIDA\r\nComando: CRT\r\n"
+                              "Identificação: 1080\r\n") != std::string::npos;
+        })) << log();
+        EXPECT_FALSE(existe(req() + "/intpos.001"));
     }
     EXPECT_EQ(le(dir / "diario.log").find("ScopeCompraCartaoDebito"), std::string::npos) << le(dir / "diario.log");
     EXPECT_TRUE(control().empty());
-    EXPECT_NE(log().find("ARQUIVO DE STATUS NAO GRAVADO - REQUISICAO NAO ATENDIDA\r\nComando: CRT\r\n"),
-              std::string::npos);
     EXPECT_EQ(pos({"--id", "1081", "ATV"}), 0) << saidaPos;
 }
 

@@ -117,9 +117,8 @@ TEST_F(ShipayE2e, VendaPagaRespondidaConfirmadaEGravada) {
     pid = kel::teste::inicia({exe, "--home", dir.path()}, dir / "saida.txt");
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(kel::teste::ate([&] { return existe(dir / "RESP/Ativo.001"); }, 20s)) << le(dir / "saida.txt.err");
-    bool pronto = false;
-    for (int i = 0; i < 30 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "pronto", "ATV"}) == 0;
-    ASSERT_TRUE(pronto) << le(dir / "saida.txt.err");
+    ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }))
+        << le(dir / "saida.txt.err");
     EXPECT_EQ(shipay.requisicoes("POST", "//pdvauth").size(), 1u) << "logged in at start-up";
 
     EXPECT_EQ(pos({"--id", "4321", "--confirma", "CRT", "003-000=1250", "011-000=51"}), 0) << saidaPos;
