@@ -182,11 +182,18 @@ inline std::string campo(const std::string& texto, const std::string& chave) {
     return texto.substr(i, texto.find_first_of("\r\n", i) - i);
 }
 
-// VmRSS in KiB from /proc/<pid>/status; -1 when unreadable.
-inline long rss(pid_t pid) {
+// The resident size (VmRSS) and the part of it that is no file's pages (RssAnon: the heap
+// among them), in KiB from /proc/<pid>/status; -1 when unreadable.
+struct Memoria {
+    long rss = -1, anonima = -1;
+};
+inline Memoria memoria(pid_t pid) {
     const std::string s = le("/proc/" + std::to_string(pid) + "/status");
-    const std::size_t i = s.find("VmRSS:");
-    return i == std::string::npos ? -1 : std::strtol(s.c_str() + i + 6, nullptr, 10);
+    auto kib = [&](const std::string& nome) {
+        const std::size_t i = s.find(nome + ":");
+        return i == std::string::npos ? -1 : std::strtol(s.c_str() + i + nome.size() + 1, nullptr, 10);
+    };
+    return {kib("VmRSS"), kib("RssAnon")};
 }
 
 // The CNF of an approved answer, as a POS confirms that sale (it names the sale).

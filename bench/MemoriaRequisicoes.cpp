@@ -1,6 +1,8 @@
 // Memory over requests: the real program's resident size while it serves ATV requests one
 // after another, then, in a shop on the simulated Scope library, while it runs debit sales
-// that the POS confirms; to see whether serving requests or sales leaks.
+// that the POS confirms; to see whether serving requests or sales leaves memory behind. The
+// first sales warm up the toolkit's caches and the table's index, so the sales' reference
+// sample is taken after them: the figure that matters is the growth that follows.
 //   memoria_requisicoes [ATV requests (200)] [sales (200)] [Kelvoran] [libScopeApi.so]
 #include <cstdio>
 #include <cstdlib>
@@ -14,31 +16,22 @@ using namespace kel::bancada;
 
 namespace {
 
-// One field of /proc/<pid>/status in KiB; -1 when unreadable.
-long campoStatus(pid_t pid, const std::string& nome) {
-    const std::string s = le("/proc/" + std::to_string(pid) + "/status");
-    const std::size_t i = s.find(nome + ":");
-    return i == std::string::npos ? -1 : std::strtol(s.c_str() + i + nome.size() + 1, nullptr, 10);
-}
-
-// VmRSS, and the part of it that is no file's pages (the heap among them).
-struct Memoria {
-    long rss = -1, anonima = -1;
-};
-Memoria memoria(pid_t pid) { return {campoStatus(pid, "VmRSS"), campoStatus(pid, "RssAnon")}; }
+constexpr int kAquecimento = 10;  // sales before the sales' reference sample
 
 using Amostras = std::vector<std::pair<int, Memoria>>;
 
-void imprime(const char* oque, int n, const Amostras& a, int porQuantos) {
+// `oque` counts the samples ("requests"), `um` names one of them ("request").
+void imprime(const char* oque, const char* um, int n, const Amostras& a, int porQuantos) {
     for (const auto& [i, m] : a)
         std::printf("  after %5d %s: %7ld KiB (anonymous %7ld KiB)\n", i, oque, m.rss, m.anonima);
     const Memoria inicio = a.front().second, fim = a.back().second;
-    std::printf("  growth: %+ld KiB in total (anonymous %+ld KiB), %+.1f KiB per %d %s\n", fim.rss - inicio.rss,
-                fim.anonima - inicio.anonima,
-                static_cast<double>(porQuantos) * static_cast<double>(fim.rss - inicio.rss) / n, porQuantos, oque);
+    const double porUm = static_cast<double>(fim.rss - inicio.rss) / n;
+    std::printf("  growth: %+ld KiB in total (anonymous %+ld KiB), %+.2f KiB per %s, %+.1f KiB per %d %s\n",
+                fim.rss - inicio.rss, fim.anonima - inicio.anonima, porUm, um, porUm * porQuantos, porQuantos, oque);
 }
 
-// A debit sale as a POS runs it: the CRT, its approved answer, the CNF and its status.
+// A debit sale as a POS runs it: the CRT, its approved answer, the CNF that names the sale
+// and its status.
 bool venda(const Programa& p, const std::string& id) {
     std::error_code ec;
     const std::string arq = p.resp + "/intpos.001";
@@ -90,7 +83,7 @@ int main(int argc, char** argv) {
         p.encerra();
         std::printf("VmRSS of the program over %d ATV requests%s\n", n, perdidas ? "" : " (all answered)");
         if (perdidas) std::printf("  %d requests got no status within 5 s\n", perdidas);
-        imprime("requests", n, amostras, 1000);
+        imprime("requests", "request", n, amostras, 1000);
         falhas += perdidas;
     }
     if (vendas == 0) return falhas ? 1 : 0;
@@ -101,16 +94,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "program did not come up on the Scope library\n%s", p.erros().c_str());
         return 2;
     }
-    Amostras amostras = {{0, memoria(p.pid)}};
     int perdidas = 0;
+    for (int i = 1; i <= kAquecimento; ++i) perdidas += venda(p, std::to_string(190000 + i)) ? 0 : 1;
+    Amostras amostras = {{0, memoria(p.pid)}};
     for (int i = 1; i <= vendas; ++i) {
         if (!venda(p, std::to_string(200000 + i))) ++perdidas;
         if (i % 50 == 0 || i == vendas) amostras.emplace_back(i, memoria(p.pid));
     }
     p.encerra();
-    std::printf("VmRSS of the program over %d confirmed debit sales on the simulated Scope library%s\n", vendas,
-                perdidas ? "" : " (all approved and confirmed)");
+    std::printf("VmRSS of the program over %d confirmed debit sales on the simulated Scope library, after %d to "
+                "warm up%s\n",
+                vendas, kAquecimento, perdidas ? "" : " (all approved and confirmed)");
     if (perdidas) std::printf("  %d sales were not approved and confirmed in time\n", perdidas);
-    imprime("sales", vendas, amostras, 100);
+    imprime("sales", "sale", vendas, amostras, 100);
     return falhas + perdidas ? 1 : 0;
 }

@@ -383,7 +383,9 @@ bool RCOPY(const std::string& origemDada, const std::string& destinoDado) {
                  (descricao.empty() ? " - ERRO DESCONHECIDO" : " - ERRO: " + descricao));
         return false;
     }
-    int fd = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Card data: a target left in place (its old copy could not be moved away) gets the mode too.
+    constexpr mode_t kModoCopia = 0640;
+    int fd = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kModoCopia);
     if (fd < 0) {
         MSGALERT("Erro no acesso do arquivo DESTINO: " + destino);
         fecha(fo);
@@ -396,6 +398,7 @@ bool RCOPY(const std::string& origemDada, const std::string& destinoDado) {
         MSGALERT(m);
         return false;
     };
+    if (::fchmod(fd, kModoCopia) != 0) return desiste("Erro no acesso do arquivo DESTINO: " + destino);
 
     char buf[1024];
     for (;;) {

@@ -44,6 +44,8 @@ Valor PEGACAMPOSEEXISTE(const Mapa& mapa, const std::string& chave, const Valor&
 Lista ARRAYTRANSPOSE(const Lista& lista, bool quadrada = false);
 
 // Files
+// A copy of `origem` at `destino` (an existing `destino` kept as .old). The copy is made
+// readable by its owner and group only, like the sales tables it backs up.
 bool RCOPY(const std::string& origem, const std::string& destino);
 std::string MULT_PATH(const std::string& caminho);
 

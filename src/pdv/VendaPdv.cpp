@@ -5,6 +5,7 @@
 #include "src/common/Log.h"
 #include "src/common/Parametros.h"
 #include "src/common/Util.h"
+#include "src/dialogs/TempoTransacao.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/RespostasPdv.h"
 #include "src/pdv/TabelaControlPdv.h"
@@ -114,6 +115,7 @@ void PROCESSATRANSACAODEVENDA(Requisicao& hRequisicao, std::optional<bool> lEnvi
     const std::string tela = FORMATAVALORTELA(centavos, hRequisicao);
 
     int tipo = Nenhum, parcelas = 0, campo731 = 0;
+    const unsigned nTempo = tempo::disparos();
     if (arroba) {
         parcelas = numero(PEGAVALORDOREGISTRO("018-000", hRequisicao));
         tipo = numero(PEGAVALORDOREGISTRO("011-000", hRequisicao));
@@ -122,8 +124,9 @@ void PROCESSATRANSACAODEVENDA(Requisicao& hRequisicao, std::optional<bool> lEnvi
         tipo = OBTEMTIPOVENDACAMPOS730A732(hRequisicao, campo731);
         if (tipo == Nenhum) tipo = OBTEMTIPOVENDACAMPO011(hRequisicao);
     }
-    // Under "@" the POS decides everything: no operator choice.
-    if (tipo == Nenhum && !arroba) {
+    // Under "@" the POS decides everything: no operator choice. The time-out fires once a
+    // request: after it closed the voucher list (or a box) nothing would close the menu.
+    if (tipo == Nenhum && !arroba && tempo::disparos() == nTempo) {
         auto& menu = ganchosVenda().selecionaFormaDePagamento;
         tipo = menu ? menu(tipoAutomacao ? std::optional<int>(campo731) : std::nullopt) : Nenhum;
         parcelas = 0;

@@ -193,10 +193,32 @@ void CONFIGURASCOPE() {
         if (!ACAOREALIZADACOMSUCESSO(nRet)) EXIBEMENSAGEMDEERRO(nRet);
 }
 
-bool ABRESESSAOTEF() {
-    // the session of the sale's first payment serves the others
-    if (sessaoMultiTefAberta()) return true;
+namespace {
+
+// Opens the shared PIN pad for a card operation unless the library keeps it; a failure turns
+// the tray icon yellow and tells the operator. `lJaAbertoServe`: a PIN pad found open (14)
+// serves.
+bool abrePinPadDaOperacao(bool lJaAbertoServe) {
     auto& e = estadoConexao();
+    if (!GETUTILIZAPINPAD() || e.pinPadExclusivo) return true;
+    RetornoScope nRet = scope::abrePinPadComRepeticao(e.portaPinPad);
+    if (ACAOREALIZADACOMSUCESSO(nRet) || (lJaAbertoServe && nRet == scope::PP_JA_ABERTO)) return true;
+    scope::setaIconeTray("BancoOk");
+    EXIBEMENSAGEMDEERRO(nRet);
+    return false;
+}
+
+}  // namespace
+
+bool ABRESESSAOTEF() {
+    auto& e = estadoConexao();
+    if (sessaoMultiTefAberta()) {
+        // The session of the sale's first payment serves the others. A wallet's QR code on
+        // the PIN pad ends with the PIN pad closed: the library reads the next card through
+        // it, so it is opened again. A failure leaves the session, with the earlier payments
+        // pending in it, as it is.
+        return e.pinPadAberto || abrePinPadDaOperacao(true);
+    }
     if (CONECTARACADATRANSACAO()) {
         if (!ABRECONEXAOSCOPE()) {
             scope::setaIconeTray("BancoOk");
@@ -224,14 +246,9 @@ bool ABRESESSAOTEF() {
         MSGALERT(cErro, "");
         return false;
     }
-    if (GETUTILIZAPINPAD() && !e.pinPadExclusivo) {
-        RetornoScope nRet = scope::abrePinPadComRepeticao(e.portaPinPad);
-        if (!ACAOREALIZADACOMSUCESSO(nRet)) {
-            scope::setaIconeTray("BancoOk");
-            EXIBEMENSAGEMDEERRO(nRet);
-            FECHASESSAOTEF(0);
-            return false;
-        }
+    if (!abrePinPadDaOperacao(false)) {
+        FECHASESSAOTEF(0);
+        return false;
     }
     return true;
 }

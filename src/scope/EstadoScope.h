@@ -13,6 +13,7 @@ struct EstadoConexao {
     bool pinPadExclusivo = false;   // the library keeps the PIN pad open for itself
     std::string ultimaMensagemPinPad;
     bool pinPadDesconectado = true;  // the last open answered 31 (or no open yet)
+    bool pinPadAberto = false;       // opened by the program (or found open) and not closed since
 };
 
 EstadoConexao& estadoConexao();

@@ -100,15 +100,20 @@ void EXIBEMENSAGEMNOPINPAD(const std::string& cTexto) {
 
 RetornoScope ABREPINPAD(const std::string& cPorta) {
     RetornoScope nRet = SCOPEPPOPENSECURE(1, digitosDaPorta(cPorta));
-    estadoConexao().pinPadDesconectado = nRet == scope::PP_DESCONECTADO;
+    auto& e = estadoConexao();
+    e.pinPadDesconectado = nRet == scope::PP_DESCONECTADO;
+    e.pinPadAberto = ACAOREALIZADACOMSUCESSO(nRet) || nRet == scope::PP_JA_ABERTO;
     return nRet;
 }
 
 RetornoScope FECHAPINPADSCOPE() { return FECHAPINPADSCOPE(ULTIMAMENSAGEMPINPAD()); }
 
 RetornoScope FECHAPINPADSCOPE(const std::string& cTexto) {
-    if (estadoConexao().pinPadDesconectado) return 0;
-    return SCOPEPPCLOSE(cTexto);
+    auto& e = estadoConexao();
+    if (e.pinPadDesconectado) return 0;
+    RetornoScope nRet = SCOPEPPCLOSE(cTexto);
+    if (ACAOREALIZADACOMSUCESSO(nRet) || nRet == scope::PP_NAO_ABERTO_PELA_APLICACAO) e.pinPadAberto = false;
+    return nRet;
 }
 
 void FECHAPINPAD() {
@@ -245,7 +250,12 @@ bool CONFIRMAPINPAD(const std::string& cTexto, int nSegundos) {
 
 bool TEMPINPADQUESUPORTAQRCODE(int& nLado) {
     if (!config::flagNaoN("PRN", "HabilitarTEF", "S") || ISPARAMETRIZADOTEF_SITEF()) return false;
-    RetornoScope nRet = ABREPINPAD(OBTEMPORTAPINPAD());
+    // The port the connection took from the configuration (and the library); before any
+    // connection, the configuration's. None at all: no PIN pad to ask.
+    const std::string& cConectada = estadoConexao().portaPinPad;
+    const std::string cPorta = digitosDaPorta(cConectada.empty() ? OBTEMPORTAPINPAD() : cConectada);
+    if (cPorta.empty()) return false;
+    RetornoScope nRet = ABREPINPAD(cPorta);
     if (!ACAOREALIZADACOMSUCESSO(nRet) && nRet != scope::PP_JA_ABERTO) return false;
     const bool lAbertoAntes = nRet == scope::PP_JA_ABERTO;
     std::string cInfo(255, ' ');

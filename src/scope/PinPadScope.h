@@ -20,9 +20,11 @@ std::string ULTIMAMENSAGEMPINPAD();
 // Shows a text on the PIN pad's idle display (nothing when the PIN pad is not in use).
 void EXIBEMENSAGEMNOPINPAD();
 void EXIBEMENSAGEMNOPINPAD(const std::string& cTexto);
-// ScopePPOpenSecure(1, the port's digits); notes whether the PIN pad answered disconnected.
+// ScopePPOpenSecure(1, the port's digits); notes whether the PIN pad answered disconnected,
+// and whether it is open now (opened, or already open).
 RetornoScope ABREPINPAD(const std::string& cPorta);
-// ScopePPClose(text) unless the PIN pad is known to be disconnected (then 0).
+// ScopePPClose(text) unless the PIN pad is known to be disconnected (then 0); a close that
+// succeeded or found it not opened by us notes it closed.
 RetornoScope FECHAPINPADSCOPE();
 RetornoScope FECHAPINPADSCOPE(const std::string& cTexto);
 // FECHAPINPADSCOPE with an error alert for a code other than 0 and 211.
@@ -39,7 +41,8 @@ bool PINPAD_CAPTURADADOS(std::string& cDado, const std::string& cMensagem);
 // True when the customer pressed OK; nSegundos 0 waits without a time limit of its own.
 bool CONFIRMAPINPAD(const std::string& cTexto, int nSegundos);
 // True when the PIN pad can show a QR picture; nLado gets the picture's side in pixels.
-// The PIN pad is left open when the answer is true.
+// Asks the PIN pad on the connection's port (before a connection, the configured one); false
+// without asking when no port is configured. The PIN pad is left open when the answer is true.
 bool TEMPINPADQUESUPORTAQRCODE(int& nLado);
 
 // What the PIN-pad functions take from the common services' serial-port helpers. Empty

@@ -115,9 +115,8 @@ protected:
         ASSERT_GT(p, 0);
         processos.push_back(p);
         ASSERT_TRUE(kel::teste::ate([&] { return existe(dir / "RESP/Ativo.001"); }, 20s)) << le(dir / "saida.txt.err");
-        bool pronto = false;
-        for (int i = 0; i < 30 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "pronto", "ATV"}) == 0;
-        ASSERT_TRUE(pronto) << le(dir / "saida.txt.err");
+        ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }))
+            << le(dir / "saida.txt.err");
     }
     int pos(std::vector<std::string> args) {
         args.insert(args.begin(), {"--espera-resposta", "25"});

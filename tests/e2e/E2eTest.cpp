@@ -54,9 +54,8 @@ protected:
         ASSERT_GT(sobe(programa), 0);
         ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); })) << le(dir / "saida.txt.err");
         stsInicial = le(resp() + "/intpos.sts");
-        bool pronto = false;
-        for (int i = 0; i < 20 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "pronto", "ATV"}) == 0;
-        ASSERT_TRUE(pronto) << le(dir / "saida.txt.err");
+        ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }, 20))
+            << le(dir / "saida.txt.err");
     }
     int termina(pid_t p, std::chrono::milliseconds limite = 10s) {
         int r = aguarda(p, limite);
@@ -162,9 +161,8 @@ TEST_F(Programa, MatarProcessoEncerraAOutraCopia) {
     pid_t nova = sobe(copia);
     ASSERT_GT(nova, 0);
     EXPECT_GE(termina(presa, 15s), 0);
-    bool pronto = false;
-    for (int i = 0; i < 20 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "3", "ATV"}) == 0;
-    EXPECT_TRUE(pronto) << saidaPos;
+    EXPECT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }, 20, "3-"))
+        << saidaPos;
     EXPECT_EQ(aguarda(nova, 0ms), -1);  // still running
 }
 
@@ -189,10 +187,9 @@ TEST_F(Programa, MatarProcessoPoupaAInstanciaDeOutraPasta) {
     processos.push_back(daOutra);
     std::string saidaOutra;
     auto outraServe = [&](const std::string& id) {
-        bool pronto = false;
-        for (int i = 0; i < 20 && !pronto; ++i)
-            pronto = kel::teste::executaPos(outra.path(), {"--espera-sts", "1", "--id", id, "ATV"}, 30s, saidaOutra) == 0;
-        return pronto;
+        return kel::teste::ateAtender(
+            [&](std::vector<std::string> a) { return kel::teste::executaPos(outra.path(), std::move(a), 30s, saidaOutra); },
+            20, id + "-");
     };
     ASSERT_TRUE(outraServe("o1")) << le(outra / "saida.txt.err");
 
@@ -202,9 +199,8 @@ TEST_F(Programa, MatarProcessoPoupaAInstanciaDeOutraPasta) {
     const pid_t nova = sobe(copia);
     ASSERT_GT(nova, 0);
     EXPECT_GE(termina(presa, 15s), 0);
-    bool pronto = false;
-    for (int i = 0; i < 20 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "4", "ATV"}) == 0;
-    EXPECT_TRUE(pronto) << saidaPos;
+    EXPECT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }, 20, "4-"))
+        << saidaPos;
     EXPECT_EQ(aguarda(nova, 0ms), -1);
     EXPECT_EQ(aguarda(daOutra, 0ms), -1) << "the other folder's instance survives";
     EXPECT_TRUE(outraServe("o2")) << saidaOutra;

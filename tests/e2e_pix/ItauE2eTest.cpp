@@ -106,9 +106,8 @@ protected:
         ::setenv("QT_QPA_PLATFORM", guardada.c_str(), 1);
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(kel::teste::ate([&] { return existe(dir / "RESP/Ativo.001"); }, 20s)) << le(dir / "saida.txt.err");
-        bool pronto = false;
-        for (int i = 0; i < 30 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "pronto", "ATV"}) == 0;
-        ASSERT_TRUE(pronto) << le(dir / "saida.txt.err");
+        ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }))
+            << le(dir / "saida.txt.err");
     }
     // The rows of control.dbf as "STATUS|CONTROLE|VALOR|REDE|BANDEIRA|IDSHIPAY".
     std::vector<std::string> control() {

@@ -130,9 +130,8 @@ protected:
     void sobeEPronto() {
         ASSERT_GT(sobe(), 0);
         ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); })) << le(dir / "saida.txt.err");
-        bool pronto = false;
-        for (int i = 0; i < 30 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "pronto", "ATV"}) == 0;
-        ASSERT_TRUE(pronto) << le(dir / "saida.txt.err");
+        ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }))
+            << le(dir / "saida.txt.err");
     }
     void mata() {
         ASSERT_FALSE(processos.empty());

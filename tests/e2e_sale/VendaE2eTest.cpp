@@ -181,6 +181,34 @@ TEST_F(VendaE2e, TempoEsgotadoNoQrCodeComAAprovacaoDada) {
     EXPECT_TRUE(eventos("# CANCELADA").empty());
 }
 
+// A multi-payment sale on a shared PIN pad that shows pictures: the wallet's QR code goes to
+// the PIN pad, and once it is paid the PIN pad is closed with the idle text. The card payment
+// that follows in the same session needs the PIN pad open again (the library reads the card
+// through it); both payments are approved and confirmed by the one CNF.
+TEST_F(VendaE2e, CartaoDepoisDaCarteiraNoPinPadComQrCode) {
+    configura("PRN", "TimeWaitTimeOutCanc", "3");
+    configura("PRN", "CarteirasDigitais", "S");
+    configura("PRN", "PinPadHabilitado", "S");
+    configura("CNXSRV", "PinPad", kel::config::formaTexto("COM3"));
+    kel::teste::escreve(dir / "scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\nThinClient=s\r\n"
+                                           "[SCOPEAPI]\r\nArqControlPath=" + (dir / "c") + "\r\n");
+    const std::vector<std::string> kCarteira = {"ocupado 2", "estado FC34 espera=400", "estado FCF3 linha2=\"PAGUE\"",
+                                                "aprova"};
+    cenario("[pinpad]\nporta = 3\nqrcode = sim\nlargura = 240\naltura = 320\n" +
+            operacao("ScopeCarteiraVirtualEx", "300100", kCarteira) + "qrcode = 00020101021226PIX-DO-SIMULADOR\n" +
+            operacao("ScopeCompraCartaoDebito", "300101", kDebito));
+    sobeEPronto();
+    kel::Campos a = venda("2100", {"003-000=400", "011-000=50", "900-000=1"});
+    EXPECT_EQ(a.get("009-000"), "0") << saidaPos;
+    ASSERT_FALSE(eventos("ScopePPMMFileLoad").empty()) << "the QR code went to the PIN pad\n" << le(dir / "diario.log");
+    kel::Campos b = venda("2101", {"003-000=600", "011-000=20", "900-000=1"});
+    EXPECT_EQ(b.get("009-000"), "0") << saidaPos;
+    EXPECT_EQ(pos({"--id", "2102", "CNF"}), 0) << saidaPos;
+    ASSERT_TRUE(ate([&] { return eventos("# CONFIRMADA").size() == 2; })) << le(dir / "diario.log");
+    concordam({"300100", "300101"});
+    for (const auto& l : eventos("ScopePPOpenSecure")) EXPECT_EQ(l.find("\"\""), std::string::npos) << l;
+}
+
 // Killed once the POS has the approved answer: the sale's row is there, pending; the
 // back-end undoes the sale at the next start and the row follows it; the POS's late CNF
 // confirms nothing.
@@ -333,13 +361,17 @@ TEST_F(VendaE2e, PastaDeRespostaSomenteLeituraNadaCobrado) {
         kel::teste::PastaImutavel trava(resp());
         if (!trava.ativa()) GTEST_SKIP() << "no way to make the folder read-only here";
         EXPECT_EQ(posSemEspera({"--id", "1080", "CRT", "003-000=1000", "011-000=20", "--confirma"}), 1) << saidaPos;
-        ASSERT_TRUE(ate([&] { return !existe(req() + "/intpos.001"); }));
-        std::this_thread::sleep_for(500ms);
+        // Taken from the folder, then the status tried: the folder stays read-only until the
+        // log says the status could not be written (a slow program would write it once the
+        // folder opens again, and then run the sale).
+        ASSERT_TRUE(ate([&] {
+            return log().find("ARQUIVO DE STATUS NAO GRAVADO - REQUISICAO NAO ATENDIDA\r\nComando: CRT\r\n"
+                              "Identificação: 1080\r\n") != std::string::npos;
+        })) << log();
+        EXPECT_FALSE(existe(req() + "/intpos.001"));
     }
     EXPECT_EQ(le(dir / "diario.log").find("ScopeCompraCartaoDebito"), std::string::npos) << le(dir / "diario.log");
     EXPECT_TRUE(control().empty());
-    EXPECT_NE(log().find("ARQUIVO DE STATUS NAO GRAVADO - REQUISICAO NAO ATENDIDA\r\nComando: CRT\r\n"),
-              std::string::npos);
     EXPECT_EQ(pos({"--id", "1081", "ATV"}), 0) << saidaPos;
 }
 

@@ -109,9 +109,8 @@ protected:
             ASSERT_TRUE(teclado.conecta(porta, 20s)) << le(dir / "saida.txt.err");
         }
         ASSERT_TRUE(ate([&] { return existe(dir / "RESP/Ativo.001"); }, 20s)) << le(dir / "saida.txt.err");
-        bool pronto = false;
-        for (int i = 0; i < 30 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "pronto", "ATV"}) == 0;
-        ASSERT_TRUE(pronto) << le(dir / "saida.txt.err");
+        ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }))
+            << le(dir / "saida.txt.err");
     }
     // The fields of the answer the client printed (none without an answer).
     Campos resposta() const {

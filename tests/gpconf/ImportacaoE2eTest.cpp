@@ -95,9 +95,8 @@ TEST_F(ImportacaoNoPrograma, ArquivoDeixadoEImportadoNaPartidaEApagado) {
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(kel::teste::ate([&] { return existe(dir / "RESP/Ativo.001"); }, 20s));
     // Served from the request folder the file named: the import ran before the watcher.
-    bool pronto = false;
-    for (int i = 0; i < 20 && !pronto; ++i) pronto = pos({"--espera-sts", "1", "--id", "pronto", "ATV"}) == 0;
-    ASSERT_TRUE(pronto) << saidaPos;
+    ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }, 20))
+        << saidaPos;
     EXPECT_FALSE(existe(dir / "GP_CONF.ini"));
     EXPECT_FALSE(existe(dir / "gp_conf.ini"));
     EXPECT_TRUE(existe(dir / "c/Loja/PDV03/Redecard/Kelvoran.ini"));  // beside the imported folder

@@ -4,6 +4,8 @@
 // wires it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "scope_session/AmbienteScope.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/MenuPagamento.h"
@@ -110,6 +112,60 @@ TEST_F(VendaSemTipo, MenuDeixadoResponde77SemIniciarNada) {
     EXPECT_EQ(r.get("009-000"), "77");
     EXPECT_EQ(conta("ScopeCompraCartaoDebito"), 0) << diario();
     EXPECT_EQ(statusControl(), "");
+}
+
+// The POS names a voucher card (731-000 = 3) and the shop has fleet cards: the list opens.
+// Left by the operator, the menu follows; closed by the transaction time-out, the sale ends
+// "77" at once, as in the menu: the time-out fires once, so nothing would close a menu
+// opened after it.
+TEST_F(VendaSemTipo, ListaDeVoucherFechadaPeloTempoResponde77SemMenu) {
+    configura("PRN", "TipoVendaAutomacao", "S");
+    configura("PRN", "UtilizaMaxiFrota", "S");
+    ganchosVenda().selecionaOutrosCartoes = [](const CartoesEspeciais& h, const std::string& cOutros) {
+        int n = 0;
+        return SELECIONAOUTROSCARTOES(h, n, !cOutros.empty()) ? n : 0;
+    };
+    const struct {
+        const char* nome;
+        std::function<void(OperadorGravado&)> roteiro;
+        std::vector<std::string> vistos;
+    } casos[] = {
+        {"lista deixada: o menu",
+         [](OperadorGravado& o) {
+             o.responde(Passo::SELECIONA, "Selecione o cartão", 0);
+             o.responde(Passo::MENUPAGAMENTO, "", 0);
+         },
+         {"SELECIONA", "MENUPAGAMENTO"}},
+        {"tempo na lista: sem menu", [](OperadorGravado& o) { o.tempoNoDialogo(Passo::SELECIONA); },
+         {"SELECIONA", "tempo esgotado"}},
+    };
+    int id = 40;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        prepara("[operacao]\ninicio = ScopeCompraCartaoDebito\npasso = aprova\n");
+        const std::size_t antes = operador->vistos().size();
+        c.roteiro(*operador);
+        const std::string cId = std::to_string(id++);
+        pede("000-000 = CRT\r\n001-000 = " + cId + "\r\n003-000 = 1000\r\n730-000 = 1\r\n731-000 = 3\r\n"
+             "999-999 = 0\r\n");
+        VERIFICASESOLICITOUTRANSACAO(0);
+        operador->confere();
+        std::vector<std::string> vistos;
+        for (std::size_t i = antes; i < operador->vistos().size(); ++i) {
+            const std::string& v = operador->vistos()[i];
+            vistos.push_back(v.substr(0, v.find('|')));
+        }
+        EXPECT_EQ(vistos, c.vistos);
+        const Campos r = pdv::interpreta(le(resp() + "/intpos.001"));
+        EXPECT_EQ(r.get("001-000"), cId);
+        EXPECT_EQ(r.get("009-000"), "77");
+        EXPECT_EQ(conta("ScopeCompraCartaoDebito"), 0) << diario();
+        EXPECT_EQ(statusControl(), "");
+        // the next request is served: nothing was left open waiting for an operator
+        pede("000-000 = ATV\r\n001-000 = " + cId + "9\r\n999-999 = 0\r\n");
+        VERIFICASESOLICITOUTRANSACAO(0);
+        EXPECT_EQ(pdv::interpreta(le(resp() + "/intpos.sts")).get("001-000"), cId + "9");
+    }
 }
 
 }  // namespace

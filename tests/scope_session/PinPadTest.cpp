@@ -298,6 +298,19 @@ TEST_F(PinPad, PinPadQueMostraQrCode) {
         EXPECT_EQ(reabre(), c.ficaAberto ? scope::PP_JA_ABERTO : 0);
         FECHAPINPADSCOPE();
     }
+    // No PIN-pad port configured: nothing to open (the library would get an empty port).
+    config::grava("CNXSRV", "PinPad", config::formaTexto(""));
+    for (bool conectado : {false, true}) {
+        SCOPED_TRACE(conectado ? "connected" : "not connected");
+        scope::reiniciaConexao();
+        if (conectado) conecta("[pinpad]\nqrcode = sim\n");
+        limpaDiario();
+        int lado = 0;
+        EXPECT_FALSE(TEMPINPADQUESUPORTAQRCODE(lado));
+        EXPECT_EQ(conta("ScopePPOpenSecure("), 0) << diario();
+    }
+    config::grava("CNXSRV", "PinPad", config::formaTexto("COM3"));
+
     conecta();
     int lado = 0;
     config::grava("PRN", "HabilitarTEF", "N");

@@ -391,12 +391,50 @@ TEST_F(Sessao, PinPadAoAbrirASessao) {
     }
 }
 
+// A further payment of a multi-payment sale uses the session of the first. The shared PIN
+// pad that a wallet's QR code closed meanwhile is opened again for the card; when that fails
+// the session, with the earlier payments in it, is not undone.
 TEST_F(Sessao, VendaComVariosPagamentosUsaASessaoAberta) {
-    ASSERT_TRUE(INICIALIZACOMUNICACAOSCOPE());
-    ganchosPdv().sessaoMultiTefEmAndamento = [] { return true; };
-    limpaDiario();
-    EXPECT_TRUE(ABRESESSAOTEF());
-    EXPECT_TRUE(linhas().empty()) << diario();
+    bool multi = false;
+    ganchosPdv().sessaoMultiTefEmAndamento = [&multi] { return multi; };
+    const struct {
+        const char* nome;
+        const char* abrir;  // start-up twice, the first payment's session, then the reopening
+        bool fechadoPelaCarteira;
+        bool abre;
+        std::vector<std::string> chamadas;
+        int alerta;
+    } casos[] = {
+        {"PIN pad as the first payment left it", "0 0 0", false, true, {}, 0},
+        {"PIN pad closed by the QR code", "0 0 0 0", true, true, {"ScopePPOpenSecure -> 0"}, 0},
+        {"reopening that fails", "0 0 0 31", true, false, {"ScopePPOpenSecure -> 31"}, 31},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        cenario(std::string("[pinpad]\nabrir = ") + c.abrir + "\n");
+        scope::reiniciaConexao();
+        multi = false;
+        ASSERT_TRUE(INICIALIZACOMUNICACAOSCOPE());
+        ASSERT_TRUE(ABRESESSAOTEF());
+        multi = true;
+        if (c.fechadoPelaCarteira) {
+            ASSERT_EQ(FECHAPINPADSCOPE(), 0);
+        }
+        caixas->caixas.clear();
+        iconeTray = "TudoOff";
+        limpaDiario();
+        EXPECT_EQ(ABRESESSAOTEF(), c.abre);
+        EXPECT_EQ(chamadas(), c.chamadas) << diario();
+        if (c.abre) {
+            EXPECT_TRUE(caixas->caixas.empty());
+        } else {
+            ASSERT_EQ(caixas->caixas.size(), 1u);
+            EXPECT_EQ(caixas->caixas[0].titulo, "Erro do Scope - código: " + std::to_string(c.alerta));
+            EXPECT_EQ(iconeTray, "BancoOk");
+        }
+        multi = false;
+        FECHASESSAOTEF(0);
+    }
 }
 
 TEST_F(Sessao, ReiniciarSemPergunta) {

@@ -97,4 +97,17 @@ inline int executaPos(const std::string& home, std::vector<std::string> args, st
     return r;
 }
 
+// Until a program just started serves: ATV requests with a short status wait, each try under
+// an id of its own. A try given up a moment before the program took it gets its status late;
+// under one id for all, that status would pass for the next try's, whose request would then
+// stay in the folder and be taken in the middle of the test's next request (or be deleted
+// unread in its place). `envia` runs the POS-side client with the arguments given and returns
+// its exit code. True once a try got its own status.
+inline bool ateAtender(const std::function<int(std::vector<std::string>)>& envia, int tentativas = 30,
+                       const std::string& id = "pronto") {
+    for (int i = 0; i < tentativas; ++i)
+        if (envia({"--espera-sts", "1", "--id", id + std::to_string(i), "ATV"}) == 0) return true;
+    return false;
+}
+
 }  // namespace kel::teste

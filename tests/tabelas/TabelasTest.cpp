@@ -187,6 +187,9 @@ TEST_F(Partida, MigracaoQueFalhaDeixaAsVendasNaTabela) {
                                 {"Ocorreu um erro ao abrir a tabela CONTROL. Verifique!", "Atenção!"}}));
     EXPECT_EQ(le("control.dbf"), le(fixture("control14.dbf")));  // never emptied
     EXPECT_TRUE(existe("control.bkp"));
+    struct stat st {};
+    ASSERT_EQ(::stat("control.bkp", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the sales' copy is as private as the table";
 
     // Next start: the copy blocks it until support removes it; then it migrates.
     dbf::areas().fechaTodas();

@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,40 @@ TEST(Rcopy, ExistingTargetIsKeptAsOld) {
     EXPECT_EQ(le(d / "Control.dbf"), "novo");
     EXPECT_EQ(le(d / "Control.old"), "anterior");  // the letter case of the path is kept
     EXPECT_FALSE(existe(d / "control.old"));
+}
+
+// The copies are backups of the sales tables: never readable by every user, whatever the
+// source's mode, the process's umask or a target already there.
+TEST(Rcopy, CopyIsReadableByOwnerAndGroupOnly) {
+    TempDir d;
+    ComAlertas caixas(false);
+    const mode_t umaskAntes = ::umask(0);
+    const struct {
+        const char* nome;
+        mode_t origem;
+        bool alvoExistente;
+    } casos[] = {
+        {"table 0640", 0640, false},
+        {"world-readable source", 0666, false},
+        {"owner-only source", 0600, false},
+        {"target already there, world-writable", 0644, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreve(d / "origem.dbf", "dados");
+        ASSERT_EQ(::chmod((d / "origem.dbf").c_str(), c.origem), 0);
+        std::remove((d / "copia.bkp").c_str());
+        if (c.alvoExistente) {
+            escreve(d / "copia.bkp", "antes");
+            ASSERT_EQ(::chmod((d / "copia.bkp").c_str(), 0666), 0);
+        }
+        ASSERT_TRUE(RCOPY(d / "origem.dbf", d / "copia.bkp"));
+        struct stat st {};
+        ASSERT_EQ(::stat((d / "copia.bkp").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(le(d / "copia.bkp"), "dados");
+    }
+    ::umask(umaskAntes);
 }
 
 TEST(Rcopy, SourceThatCannotBeOpenedNamesTheFileError) {
