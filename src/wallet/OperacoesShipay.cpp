@@ -145,6 +145,14 @@ void PROCESSAREIMPRESSAOSHIPAY(RetornoTransacao& hRetorno, const std::string& cI
     http->end();
 }
 
+namespace {
+// An answer about the order itself (unknown, not cancellable), not about the service or the
+// login: the next order is worth sending.
+bool recusaDoPedido(long codigo) {
+    return codigo == 400 || codigo == 404 || codigo == 409 || codigo == 410 || codigo == 422;
+}
+}  // namespace
+
 void VERIFICASEHATRANSACOESSHIPAYACANCELAR() {
     if (!config::flagNaoN("SHIPAY", "Habilitado", "N")) return;
     static bool emCurso = false;
@@ -182,6 +190,14 @@ void VERIFICASEHATRANSACOESSHIPAYACANCELAR() {
     for (const Pendente& p : pendentes) {
         http->addHeader({"authorization", autenticacao().cAcesso});
         const bool ok = http->delete_(caminhoPedido(*http, p.id));
+        const long codigo = http->getResponse().getCode();
+        if (ok && !http->getResponse().isSuccess() && recusaDoPedido(codigo)) {
+            // Shipay refused this order itself: it stays pending, and the rows behind it are
+            // still sent, so that one order cannot hold back every other cancellation.
+            GRAVALOG("CANCELAMENTOS OFF-LINE SHIPAY",
+                     "Id Shipay..: " + p.id + " - recusado pela Shipay (HTTP " + std::to_string(codigo) + ")");
+            continue;
+        }
         if (!ok || !http->getResponse().isSuccess()) break;  // the rest waits for the next tick
         const Valor v = QV_JSON_DECODE(http->getResponse().getData());
         const std::string status = v.isMapa() ? statusDe(v.mapa()) : "";

@@ -366,6 +366,20 @@ TEST_F(OperacoesShipay, VarreduraParaNaPrimeiraFalha) {
     recusasEsperadas = {"order cancel: Unauthorized"};
 }
 
+// An order Shipay refuses for itself (here one it does not know) stays pending and is logged;
+// the orders behind it are still cancelled, where a stop would hold them back for good.
+TEST_F(OperacoesShipay, VarreduraPassaPorPedidoRecusado) {
+    shipay.poePedido("ord-2", "pending", 10);
+    linhaShipoff("ord-1", "P");  // unknown to Shipay
+    linhaShipoff("ord-2", "P");
+    VERIFICASEHATRANSACOESSHIPAYACANCELAR();
+    EXPECT_EQ(alvos("DELETE"), (std::vector<std::string>{"//order/ord-1", "//order/ord-2"}));
+    EXPECT_EQ(filaShipoff(), (std::vector<std::string>{"ord-1|P", "ord-2|R"}));
+    EXPECT_EQ(estado("ord-2"), "cancelled");
+    EXPECT_TRUE(caixas->caixas.empty());
+    recusasEsperadas = {"order cancel: Order not found"};
+}
+
 TEST_F(OperacoesShipay, VarreduraDesligadaNaoEnviaNada) {
     shipay.poePedido("ord-1", "pending", 10);
     linhaShipoff("ord-1", "P");
