@@ -13,12 +13,14 @@
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/dialogs/Bandeiras.h"
 #include "src/dialogs/Dialogos.h"
+#include "src/dialogs/DialogosAvulsa.h"
 #include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/OperadorQt.h"
 #include "src/dialogs/Produtos.h"
 #include "src/pdv/Administrativo.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/MenuPagamento.h"
+#include "src/pdv/VendaAvulsa.h"
 #include "src/pdv/VendaPdv.h"
 #include "src/scope/ComprovantesScope.h"
 #include "src/scope/ConexaoScope.h"
@@ -147,6 +149,11 @@ void LIGASUBSISTEMAS() {
         a.usaConnectyPay = USACONNECTYPAY;
         a.estornaConnectyPay = ESTORNATRANSACAOCONNECTYPAY;
     }
+
+    // The stand-alone sale from the tray, and the reversal confirmation of a direct
+    // cancellation.
+    ganchosApp().vendaAvulsa = [] { VENDAAVULSA(); };
+    ganchosAdministrativo().confirmaEstorno = CONFIRMAESTORNO;
 
     // A sale without a type: the payment-method menu; the fleet and voucher list of a
     // request that names a voucher card.

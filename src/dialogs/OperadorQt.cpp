@@ -68,6 +68,14 @@ public:
     int via() override { return dialogos::qt::viaReimpressao(); }
 };
 
+class DialogosAvulsaQt : public DialogosAvulsa {
+public:
+    bool confirmaEstorno(const std::string& cControle, const std::string& cValor, const std::string& cData) override {
+        return dialogos::qt::confirmaEstorno(cControle, cValor, cData);
+    }
+    int menu() override { return dialogos::qt::menuVendaAvulsa(); }
+};
+
 class BrowseVendasQt : public BrowseVendas {
 public:
     ConsultaVendas consulta(bool lTodas) override { return dialogos::qt::consultaVendas(lTodas); }
@@ -85,6 +93,7 @@ void instalaOperadorQt() {
     instalaTelaCarteira(dialogos::qt::abreTelaCarteira);
     instalaBrowseVendas(std::make_shared<BrowseVendasQt>());
     instalaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>());
+    instalaDialogosAvulsa(std::make_shared<DialogosAvulsaQt>());
     relatorio::instalaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>());
 }
 
@@ -99,6 +108,7 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaTelaCarteira(dialogos::qt::abreTelaCarteira));
     antes->push_back(trocaBrowseVendas(std::make_shared<BrowseVendasQt>()));
     antes->push_back(trocaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>()));
+    antes->push_back(trocaDialogosAvulsa(std::make_shared<DialogosAvulsaQt>()));
     antes->push_back(relatorio::trocaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>()));
     return Restaura([antes] {
         while (!antes->empty()) antes->pop_back();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "src/dialogs/DialogosAvulsa.h"
 #include "src/dialogs/DialogosPagamento.h"
 #include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/DialogosScope.h"
@@ -70,6 +71,10 @@ std::unique_ptr<TelaCarteira> abreTelaCarteira(const AberturaTelaCarteira& a);
 // "SELECIONAVIAREIMPRESSAO".
 int ultimaOuSelecionada();
 int viaReimpressao();
+
+// Behind src/dialogs/DialogosAvulsa.h: "CONFIRMARESTORNO" and "VENDAAVULSA".
+bool confirmaEstorno(const std::string& cControle, const std::string& cValor, const std::string& cData);
+int menuVendaAvulsa();
 
 }  // namespace dialogos::qt
 
