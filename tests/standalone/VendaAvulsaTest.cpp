@@ -183,7 +183,8 @@ TEST_F(VendaAvulsa, VendaNegadaNaoImprime) {
     operador->responde(Passo::VENDAAVULSA, "", 1052)
         .responde(Passo::PEGAVALOR, "Venda Avulsa", 5)
         .responde(Passo::MENUPAGAMENTO, "", 1)
-        .escolhePrazo(false, EscolhaPrazo::AVista);
+        .escolhePrazo(false, EscolhaPrazo::AVista)
+        .responde(Passo::MENSAGEMTENTARNOVAMENTE, "", 0);
     EXPECT_TRUE(VENDAAVULSA());
     operador->confere();
     EXPECT_FALSE(existe(resposta()));
@@ -222,8 +223,9 @@ TEST_F(VendaAvulsa, EstornoPedeASenhaDeEstorno) {
 // A stand-alone reversal of a sale picked in the browse, on the library: the refund's
 // receipt is printed.
 TEST_F(VendaAvulsa, EstornoAprovadoImprime) {
-    prepara("[operacao]\ninicio = ScopeCancelamento\nvalor = 1000\npasso = ocupado 2\npasso = aprova\n"
-            "cupomCliente = SIMULADOR ESTORNO\\nVALOR = 10,00\n");
+    prepara("[operacao]\ninicio = ScopeCancelamento\nvalor = 1000\npasso = ocupado 2\npasso = estado FC46\n"
+            "passo = aprova\n"
+            "cupomCliente = SIMULADOR ESTORNO\\nVALOR = 10,00\ncupomLoja = SIMULADOR LOJA\\nESTORNO=10,00\n");
     ganchosAdministrativo().selecionaVenda = [](VendaEstorno& v) {
         v.nValor = 10;
         v.cControle = "CTLE1";
@@ -235,7 +237,8 @@ TEST_F(VendaAvulsa, EstornoAprovadoImprime) {
     EXPECT_EQ(eventos("# CONFIRMADA").size(), 1u) << diario();
     std::vector<std::string> vistas;
     for (const auto& l : impresso()) vistas.push_back(RTrim(l));
-    EXPECT_EQ(vistas, (std::vector<std::string>{"SIMULADOR ESTORNO", "VALOR = 10,00"}));
+    EXPECT_EQ(vistas, (std::vector<std::string>{"SIMULADOR ESTORNO", "VALOR = 10,00", "", "", "", "SIMULADOR LOJA",
+                                                "ESTORNO=10,00"}));
 }
 
 // A CNC with a control number: the confirmation shows the sale's control, amount and date;
