@@ -66,7 +66,8 @@ bool IMPRIMECOMPROVANTE(const Requisicao& hRequisicao) {
     if (lida.situacao != pdv::Situacao::Lido) return false;
     const Requisicao& resposta = lida.requisicao;
     // A POS request served meanwhile may have left its own answer: that one is the POS's.
-    if (resposta.get("000-000") != hRequisicao.get("000-000") || resposta.get("001-000") != hRequisicao.get("001-000")) {
+    if (resposta.get("000-000") != hRequisicao.get("000-000") ||
+        resposta.get("001-000") != hRequisicao.get("001-000")) {
         GRAVALOG("VENDA AVULSA", "RESPOSTA DE OUTRA REQUISICAO NA PASTA - COMPROVANTE NAO IMPRESSO");
         return false;
     }

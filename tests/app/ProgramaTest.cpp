@@ -179,13 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoMenu{"NoAr", true, false, "0", kBase},
         CasoMenu{"NoArComConnectyPay", true, true, "3",
-                 {"Relatório &WEB", "Venda &Avulsa", "", "Reprocessar &Vendas Pendentes Conect Pay", "", "&Configurar", "",
-                  "&Fechar"}},
+                 {"Relatório &WEB", "Venda &Avulsa", "", "Reprocessar &Vendas Pendentes Conect Pay", "",
+                  "&Configurar", "", "&Fechar"}},
         CasoMenu{"TentativasEsgotadas", false, true, "1",
                  {"&Reconectar", "Relatório &WEB", "Venda &Avulsa", "", "&Configurar", "", "&Fechar"}},
         CasoMenu{"AindaTentando", false, false, "4",
-                 {"Relatório &WEB", "Venda &Avulsa", "", "Reprocessar &Vendas Pendentes Conect Pay", "", "&Configurar", "",
-                  "&Fechar"}}),
+                 {"Relatório &WEB", "Venda &Avulsa", "", "Reprocessar &Vendas Pendentes Conect Pay", "",
+                  "&Configurar", "", "&Fechar"}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Bandeja, EntradasChamamSeusGanchos) {

@@ -145,7 +145,7 @@ TEST_F(AvulsaQt, ComprovanteImpressoEmPdf) {
                                              "DEBITO A VISTA", "VALOR APROVADO = R$ 12,34", "========================",
                                              "NSU 123456 AUT 654321", "SIMULADOR LOJA", "TOTAL=12,34"};
     std::string t = "000-000 = CRT\r\n001-000 = 0305140709\r\n009-000 = 0\r\n028-000 = 7\r\n";
-    for (int i = 0; i < 7; ++i) t += "029-00" + std::to_string(i + 1) + " = \"" + linhas[static_cast<std::size_t>(i)] + "\"\r\n";
+    for (std::size_t i = 0; i < 7; ++i) t += "029-00" + std::to_string(i + 1) + " = \"" + linhas[i] + "\"\r\n";
     t += "714-000 = 2\r\n715-001 = \"" + linhas[7] + "\"\r\n715-002 = \"" + linhas[8] + "\"\r\n999-999 = 0\r\n";
     std::filesystem::create_directories(pastaResposta());
     escreve(paths::junta(pastaResposta(), "intpos.001"), t);
