@@ -13,6 +13,7 @@
 #include "src/pdv/ComunicacaoPdv.h"
 #include "src/dialogs/Bandeiras.h"
 #include "src/dialogs/Dialogos.h"
+#include "src/dialogs/DialogosAvulsa.h"
 #include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/OperadorQt.h"
 #include "src/dialogs/Produtos.h"
@@ -22,6 +23,7 @@
 #include "src/pdv/CapturaPdv.h"
 #include "src/pdv/ConfirmacaoPdv.h"
 #include "src/pdv/MenuPagamento.h"
+#include "src/pdv/VendaAvulsa.h"
 #include "src/pdv/VendaPdv.h"
 #include "src/scope/ComprovantesScope.h"
 #include "src/scope/ConexaoScope.h"
@@ -173,6 +175,11 @@ void LIGASUBSISTEMAS() {
     // The sales report (ADM 1058): the operator's choice of a 40-column text or the sales
     // query, printed from there.
     ganchosAdministrativo().relatorioVendas = RELATORIOVENDAS;
+
+    // The stand-alone sale from the tray, and the reversal confirmation of a direct
+    // cancellation.
+    ganchosApp().vendaAvulsa = [] { VENDAAVULSA(); };
+    ganchosAdministrativo().confirmaEstorno = CONFIRMAESTORNO;
 
     // A sale without a type: the payment-method menu; the fleet and voucher list of a
     // request that names a voucher card.

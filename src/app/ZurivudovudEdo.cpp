@@ -185,6 +185,7 @@ void MENUTRAY(int nLinha, int nColuna) {
     const bool esgotadas = g.tentativasConexaoEsgotadas && g.tentativasConexaoEsgotadas();
     if (!terminou && esgotadas) menu.AddItem("&Reconectar", [] { chama(ganchosApp().reconectarSistema); });
     menu.AddItem("Relatório &WEB", [] { chama(ganchosApp().relatorioWeb); });
+    menu.AddItem("Venda &Avulsa", [] { chama(ganchosApp().vendaAvulsa); });
     if (CONNECTYPAYHABILITADO(static_cast<int>(config::numero("CNXSRV", "StatusTef", "0")))) {
         menu.AddSeparator();
         menu.AddItem("Reprocessar &Vendas Pendentes Conect Pay",

@@ -55,6 +55,7 @@ struct GanchosApp {
     std::function<void()> relatorioWeb;
     std::function<void()> reprocessaVendasPendentesConnectyPay;
     std::function<void()> configuraTef;
+    std::function<void()> vendaAvulsa;  // the tray's stand-alone sale
 };
 GanchosApp& ganchosApp();
 // Puts every hook back to its default (tests).

@@ -75,6 +75,14 @@ public:
     }
 };
 
+class DialogosAvulsaQt : public DialogosAvulsa {
+public:
+    bool confirmaEstorno(const std::string& cControle, const std::string& cValor, const std::string& cData) override {
+        return dialogos::qt::confirmaEstorno(cControle, cValor, cData);
+    }
+    int menu() override { return dialogos::qt::menuVendaAvulsa(); }
+};
+
 class BrowseVendasQt : public BrowseVendas {
 public:
     ConsultaVendas consulta(bool lTodas) override { return dialogos::qt::consultaVendas(lTodas); }
@@ -95,6 +103,7 @@ void instalaOperadorQt() {
     instalaAvisoCarteira(dialogos::qt::abreAvisoCarteira);
     instalaBrowseVendas(std::make_shared<BrowseVendasQt>());
     instalaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>());
+    instalaDialogosAvulsa(std::make_shared<DialogosAvulsaQt>());
     relatorio::instalaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>());
     instalaDialogoSelecaoDados(std::make_shared<SelecaoDadosQt>());
 }
@@ -111,6 +120,7 @@ Restaura trocaOperadorQt() {
     antes->push_back(trocaAvisoCarteira(dialogos::qt::abreAvisoCarteira));
     antes->push_back(trocaBrowseVendas(std::make_shared<BrowseVendasQt>()));
     antes->push_back(trocaDialogosReimpressao(std::make_shared<DialogosReimpressaoQt>()));
+    antes->push_back(trocaDialogosAvulsa(std::make_shared<DialogosAvulsaQt>()));
     antes->push_back(relatorio::trocaSaidaRelatorio(std::make_shared<relatorio::qt::SaidaQt>()));
     antes->push_back(trocaDialogoSelecaoDados(std::make_shared<SelecaoDadosQt>()));
     return Restaura([antes] {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/dialogs/AvisoCarteira.h"
+#include "src/dialogs/DialogosAvulsa.h"
 #include "src/dialogs/DialogosPagamento.h"
 #include "src/dialogs/DialogosReimpressao.h"
 #include "src/dialogs/DialogosScope.h"
@@ -78,6 +79,10 @@ std::optional<Lista> selecionaDados(const Lista& aLista, const std::string& cTip
 // "SELECIONAVIAREIMPRESSAO".
 int ultimaOuSelecionada();
 int viaReimpressao();
+
+// Behind src/dialogs/DialogosAvulsa.h: "CONFIRMARESTORNO" and "VENDAAVULSA".
+bool confirmaEstorno(const std::string& cControle, const std::string& cValor, const std::string& cData);
+int menuVendaAvulsa();
 
 }  // namespace dialogos::qt
 

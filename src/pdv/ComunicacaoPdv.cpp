@@ -187,7 +187,7 @@ void VERIFICASESOLICITOUTRANSACAO(int) {
 
 namespace pdv {
 
-Requisicao interpreta(std::string texto) {
+Requisicao interpreta(std::string texto, Valores v) {
     if (!texto.empty() && texto.back() == '\x1A') texto.pop_back();
     const std::string_view t(texto);
     Requisicao r;
@@ -198,7 +198,7 @@ Requisicao interpreta(std::string texto) {
         ini = fim == std::string_view::npos ? t.size() + 1 : fim + 2;
         const std::size_t igual = linha.find('=');
         if (igual == std::string_view::npos) continue;
-        const std::size_t outro = linha.find('=', igual + 1);
+        const std::size_t outro = v == Valores::Inteiros ? std::string_view::npos : linha.find('=', igual + 1);
         const std::string_view valor =
             linha.substr(igual + 1, outro == std::string_view::npos ? std::string_view::npos : outro - igual - 1);
         r.set(std::string(apara(linha.substr(0, igual))), std::string(apara(valor)));

@@ -52,8 +52,11 @@ double FORMATAVALOR(const std::string& cValor);     // cents text -> reais
 std::string FORMATAVALORTELA(const std::string& cCentavos, const Requisicao& hRequisicao);
 
 namespace pdv {
+// How a line's value is taken: up to the next "=" (the POS's requests, as they have always
+// been read) or everything after the first "=" (answers, whose receipt lines may hold "=").
+enum class Valores { AteOutroIgual, Inteiros };
 // Parses the bytes of a request file (the reading rules of LERARQUIVOPDV, without I/O).
-Requisicao interpreta(std::string texto);
+Requisicao interpreta(std::string texto, Valores v = Valores::AteOutroIgual);
 // Whether a request is being handled now (the handler is running).
 bool emAtendimento();
 // Tests: forget the handler's state between requests.

@@ -64,7 +64,7 @@ std::string corpoDoRegistro(const std::string& texto) {
 
 }  // namespace
 
-RequisicaoLida leRequisicao(const std::string& arquivo) {
+RequisicaoLida leRequisicao(const std::string& arquivo, Valores v) {
     RequisicaoLida r;
     const win::VersaoEntrada vista = win::olhaEntrada(arquivo);
     r.versao = vista;
@@ -93,7 +93,7 @@ RequisicaoLida leRequisicao(const std::string& arquivo) {
         return r;
     }
     if (!jaRegistrado(arquivo, l.versao)) GRAVALOG(arquivo, corpoDoRegistro(l.conteudo));
-    r.requisicao = interpreta(std::move(l.conteudo));
+    r.requisicao = interpreta(std::move(l.conteudo), v);
     return r;
 }
 

@@ -36,7 +36,7 @@ struct RequisicaoLida {
 };
 
 // Reads and parses the request file at `arquivo` by the protocol's rules, logging it as above.
-RequisicaoLida leRequisicao(const std::string& arquivo);
+RequisicaoLida leRequisicao(const std::string& arquivo, Valores v = Valores::AteOutroIgual);
 
 // Deletes the request just read (it is consumed); false, with errno set, when it could not be.
 bool apagaRequisicao(const std::string& arquivo);

@@ -172,20 +172,20 @@ TEST_P(MenuDaBandeja, EntradasConformeOEstado) {
     EXPECT_NE(oWindow(), nullptr);
 }
 
-const std::vector<std::string> kBase = {"Relatório &WEB", "", "&Configurar", "", "&Fechar"};
+const std::vector<std::string> kBase = {"Relatório &WEB", "Venda &Avulsa", "", "&Configurar", "", "&Fechar"};
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, MenuDaBandeja,
     ::testing::Values(
         CasoMenu{"NoAr", true, false, "0", kBase},
         CasoMenu{"NoArComConnectyPay", true, true, "3",
-                 {"Relatório &WEB", "", "Reprocessar &Vendas Pendentes Conect Pay", "", "&Configurar", "",
-                  "&Fechar"}},
+                 {"Relatório &WEB", "Venda &Avulsa", "", "Reprocessar &Vendas Pendentes Conect Pay", "",
+                  "&Configurar", "", "&Fechar"}},
         CasoMenu{"TentativasEsgotadas", false, true, "1",
-                 {"&Reconectar", "Relatório &WEB", "", "&Configurar", "", "&Fechar"}},
+                 {"&Reconectar", "Relatório &WEB", "Venda &Avulsa", "", "&Configurar", "", "&Fechar"}},
         CasoMenu{"AindaTentando", false, false, "4",
-                 {"Relatório &WEB", "", "Reprocessar &Vendas Pendentes Conect Pay", "", "&Configurar", "",
-                  "&Fechar"}}),
+                 {"Relatório &WEB", "Venda &Avulsa", "", "Reprocessar &Vendas Pendentes Conect Pay", "",
+                  "&Configurar", "", "&Fechar"}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Bandeja, EntradasChamamSeusGanchos) {
@@ -195,14 +195,15 @@ TEST_F(Bandeja, EntradasChamamSeusGanchos) {
     ganchosApp().reconectarSistema = [&] { chamados.push_back("reconectar"); };
     ganchosApp().relatorioWeb = [&] { chamados.push_back("web"); };
     ganchosApp().configuraTef = [&] { chamados.push_back("configurar"); };
+    ganchosApp().vendaAvulsa = [&] { chamados.push_back("avulsa"); };
     inicia();
-    for (const char* e : {"&Reconectar", "Relatório &WEB", "&Configurar"}) {
+    for (const char* e : {"&Reconectar", "Relatório &WEB", "Venda &Avulsa", "&Configurar"}) {
         op->espera(gui::menu(e));
         MENUTRAY(10, 10);
     }
     op->espera(gui::menu(""));  // left without a choice
     MENUTRAY(10, 10);
-    EXPECT_EQ(chamados, (std::vector<std::string>{"reconectar", "web", "configurar"}));
+    EXPECT_EQ(chamados, (std::vector<std::string>{"reconectar", "web", "avulsa", "configurar"}));
 }
 
 TEST_F(Bandeja, FecharEncerraJanelaTimersEAbertoTef) {

@@ -1,7 +1,8 @@
 // A recorded operator for the back-ends' state machines, without Qt: the transaction-flow
 // screen (src/dialogs/TelaFluxo.h), the modal dialogs (src/dialogs/Dialogos.h), the Scope
-// dialogs (src/dialogs/DialogosScope.h) and the payment dialogs
-// (src/dialogs/DialogosPagamento.h), installed for the life of the object.
+// dialogs (src/dialogs/DialogosScope.h), the payment dialogs (src/dialogs/DialogosPagamento.h)
+// and the stand-alone screens (src/dialogs/DialogosAvulsa.h), installed for the life of the
+// object.
 //
 // It records what the operator is shown (vistos()) and acts from a script given per test, in
 // order. A screen step waits for something on the open screen (a data request, the QR panel,
@@ -28,6 +29,7 @@
 #include "src/common/Texto.h"
 #include "src/common/Util.h"
 #include "src/dialogs/Dialogos.h"
+#include "src/dialogs/DialogosAvulsa.h"
 #include "src/dialogs/DialogosPagamento.h"
 #include "src/dialogs/DialogosScope.h"
 #include "src/dialogs/TelaFluxo.h"
@@ -47,6 +49,7 @@ struct PassoOperador {
         PEGAVALOR, SELECIONA, MOSTRASALDO, ACESSOVALIDO,
         MENSAGEMTENTARNOVAMENTE, SELECIONOUBANDEIRA, MENUCARTEIRASDIGITAIS,
         MENUPAGAMENTO, MENUADMINISTRATIVO, AVISTAOUPRAZO, DEBITOCREDITO, SELECIONAPRODUTOS,
+        CONFIRMAESTORNO, VENDAAVULSA,
     };
     Tipo tipo = Tipo::Linha;
     std::string texto;  // screen steps: in line 1 or 2; dialogs: in the title (empty: any)
@@ -60,7 +63,7 @@ struct PassoOperador {
     bool porTempo = false;  // dialogs: the transaction time-out closes it while it is open
 };
 
-class OperadorGravado : public Dialogos, public DialogosScope, public DialogosPagamento {
+class OperadorGravado : public Dialogos, public DialogosScope, public DialogosPagamento, public DialogosAvulsa {
 public:
     explicit OperadorGravado(int limite = 1000) : limite_(limite) {}
 
@@ -70,6 +73,7 @@ public:
         voltas += trocaDialogos(op);
         voltas += trocaDialogosScope(op);
         voltas += trocaDialogosPagamento(op);
+        voltas += trocaDialogosAvulsa(op);
         OperadorGravado* p = op.get();
         voltas += trocaTelaFluxo([p](const AberturaTelaFluxo& a) { return p->abre(a); });
         return op;
@@ -196,6 +200,15 @@ public:
     }
 
     // ---- the dialogs
+    // the stand-alone screens: 1 confirms; the menu answers the code
+    bool confirmaEstorno(const std::string& cControle, const std::string& cValor, const std::string& cData) override {
+        return dialogo(PassoOperador::Tipo::CONFIRMAESTORNO, "CONFIRMAESTORNO|" + cControle + "|" + cValor + "|" + cData,
+                       "")
+                   .numero != 0;
+    }
+    int menu() override {
+        return static_cast<int>(dialogo(PassoOperador::Tipo::VENDAAVULSA, "VENDAAVULSA", "").numero);
+    }
     double pegaValor(const std::string& cTitulo) override {
         return dialogo(PassoOperador::Tipo::PEGAVALOR, "PEGAVALOR|" + cTitulo, cTitulo).numero;
     }
@@ -394,7 +407,8 @@ private:
         static const char* const nomes[] = {"data request", "QR panel", "line", "PEGAVALOR", "SELECIONA",
                                             "MOSTRASALDO", "ACESSOVALIDO",
                                             "MENSAGEMTENTARNOVAMENTE", "SELECIONOUBANDEIRA", "MENUCARTEIRASDIGITAIS",
-                                            "MENUPAGAMENTO", "MENUADMINISTRATIVO", "AVISTAOUPRAZO", "DEBITOCREDITO", "SELECIONAPRODUTOS"};
+                                            "MENUPAGAMENTO", "MENUADMINISTRATIVO", "AVISTAOUPRAZO", "DEBITOCREDITO", "SELECIONAPRODUTOS",
+                                            "CONFIRMAESTORNO", "VENDAAVULSA"};
         return std::string(" ") + nomes[static_cast<int>(p.tipo)] + (p.texto.empty() ? "" : " \"" + cp1252ParaUtf8(p.texto) + "\"");
     }
     std::string proximo() const { return passos_.empty() ? " (no step left)" : " (next step:" + descreve(passos_.front()) + ")"; }
