@@ -21,7 +21,7 @@
 #include "src/tabelas/TabelasVendas.h"
 #include "src/web/ConnectyPay.h"
 #include "support/AlertasGravados.h"
-#include "support/ProgramaE2e.h"
+#include "support/LojaScopeE2e.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -43,41 +43,19 @@ std::string operacao(const std::string& nsu) {
     return s + "nsu = " + nsu + "\ncontrole = CTL" + nsu + "\nautorizacao = A" + nsu + "\n";
 }
 
-class ConnectyPayE2e : public kel::teste::ProgramaE2e<> {
+class ConnectyPayE2e : public kel::teste::LojaScopeE2e<> {
 protected:
     void SetUp() override {
-        ProgramaE2e::SetUp();
+        LojaScopeE2e::SetUp();
         if (HasFatalFailure()) return;
-        fs::create_directories(dir / "c");
         // A ConnectyPay shop on the Scope road; the sale type from the POS.
-        configura("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
-        configura("CNXSRV", "ValidaOpenVPN", "N");
-        configura("CNXSRV", "Empresa", kel::config::formaTexto("0001", 8));
-        configura("CNXSRV", "Filial", kel::config::formaTexto("001", 4));
-        configura("CNXSRV", "PDV", kel::config::formaTexto("001"));
+        preparaLojaScope("ConnectyPayUrl=" + cp.base() + "\r\nHttpTempoLimite=5\r\n", "SoftDescriptor=LOJA DO ZE\r\n");
         configura("CNXSRV", "StatusTef", "3");
         configura("CNXSRV", "UsaConnectyPay", "S");
         configura("CNXSRV", "NumeroSeriePOS", kel::config::formaTexto("SER1234567", 30));
-        configura("PRN", "PinPadHabilitado", "N");
-        configura("PRN", "TipoVendaAutomacao", "S");
-        configura("PRN", "TimeWaitAprovado", "0");
-        configura("PRN", "GerarLog", "S");
-        kel::teste::escreve(dir / "instalacao.ini",
-                            "[Instalacao]\r\nBibliotecaScope=" + binario("platform/scope/libScopeApi.so") +
-                                "\r\nRaizDriveC=" + (dir / "c") + "\r\nConnectyPayUrl=" + cp.base() +
-                                "\r\nHttpTempoLimite=5\r\n");
-        kel::teste::escreve(dir / "scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n"
-                                               "SoftDescriptor=LOJA DO ZE\r\n[SCOPEAPI]\r\nArqControlPath=" +
-                                                   (dir / "c") + "\r\n");
-        ::setenv("SCOPESIM_INI", (dir / "scope.ini").c_str(), 1);
-        ::setenv("SCOPESIM_CENARIO", (dir / "cenario.ini").c_str(), 1);
-        ::setenv("SCOPESIM_DIARIO", (dir / "diario.log").c_str(), 1);
     }
     void TearDown() override {
-        ProgramaE2e::TearDown();
-        ::unsetenv("SCOPESIM_INI");
-        ::unsetenv("SCOPESIM_CENARIO");
-        ::unsetenv("SCOPESIM_DIARIO");
+        LojaScopeE2e::TearDown();
         if (HasFailure())
             std::printf("--- journal\n%s--- program stderr\n%s--- service refusals\n", le(dir / "diario.log").c_str(),
                         le(dir / "saida.txt.err").c_str());

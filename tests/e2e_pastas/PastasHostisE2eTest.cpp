@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "src/common/Configuracao.h"
-#include "support/ProgramaE2e.h"
+#include "support/LojaScopeE2e.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -64,54 +64,33 @@ struct Caso {
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
 
-class PastasHostisE2e : public kel::teste::ProgramaE2e<::testing::TestWithParam<Caso>> {
+class PastasHostisE2e : public kel::teste::LojaScopeE2e<::testing::TestWithParam<Caso>> {
 public:
     // the program folder below the temporary one, beside the folder outside it
     PastasHostisE2e() { moveHome("prog"); }
     void SetUp() override {
-        ProgramaE2e::SetUp();
+        LojaScopeE2e::SetUp();
         if (HasFatalFailure()) return;
-        fs::create_directories(home() + "/c");
         fs::create_directories(fora());
-        configura("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
-        configura("CNXSRV", "ValidaOpenVPN", "N");
-        configura("CNXSRV", "Empresa", kel::config::formaTexto("0001", 8));
-        configura("CNXSRV", "Filial", kel::config::formaTexto("001", 4));
-        configura("CNXSRV", "PDV", kel::config::formaTexto("001"));
-        configura("PRN", "PinPadHabilitado", "N");
-        configura("PRN", "TipoVendaAutomacao", "S");
-        configura("PRN", "TimeWaitAprovado", "0");
-        configura("PRN", "GerarLog", "S");
-        kel::teste::escreve(home() + "/instalacao.ini",
-                            "[Instalacao]\r\nBibliotecaScope=" + binario("platform/scope/libScopeApi.so") +
-                                    "\r\nRaizDriveC=" + home() + "/c\r\nBancoCentralSenha=" + kSegredoInstalacao +
-                                    "\r\n");
-        kel::teste::escreve(home() + "/scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n"
-                                                   "[SCOPEAPI]\r\nArqControlPath=" + home() + "/c\r\n");
+        preparaLojaScope("BancoCentralSenha=" + kSegredoInstalacao + "\r\n");
         kel::teste::escreve(dir / "cenario.ini",
                             "[geral]\nrepete = nao\n[operacao]\ninicio = ScopeCompraCartaoDebito\n"
                             "passo = ocupado 2\npasso = estado FC09 espera=1\npasso = estado FC46\npasso = aprova\n"
                             "nsu = 400001\ncontrole = CTL400001\nautorizacao = A400001\n");
-        ::setenv("SCOPESIM_INI", (home() + "/scope.ini").c_str(), 1);
-        ::setenv("SCOPESIM_CENARIO", (dir / "cenario.ini").c_str(), 1);
-        ::setenv("SCOPESIM_DIARIO", (dir / "diario.log").c_str(), 1);
         kel::teste::escreve(vitima(), "a vitima, intocada\r\n");
         kel::teste::escreve(fora() + "/segredo.txt", kPedidoDeFora);
         kel::teste::escreve(fora() + "/cnf.txt", kCnfDeFora);
     }
     void TearDown() override {
-        ProgramaE2e::TearDown();
-        ::unsetenv("SCOPESIM_INI");
-        ::unsetenv("SCOPESIM_CENARIO");
-        ::unsetenv("SCOPESIM_DIARIO");
+        LojaScopeE2e::TearDown();
         if (HasFailure())
             std::printf("--- program stderr\n%s--- log tail\n%s\n", le(dir / "saida.txt.err").c_str(),
                         cauda(log(), 4000).c_str());
     }
 
-    using ProgramaE2e::pos;
-    using ProgramaE2e::saidaPos;
-    using ProgramaE2e::sobeEPronto;
+    using LojaScopeE2e::pos;
+    using LojaScopeE2e::saidaPos;
+    using LojaScopeE2e::sobeEPronto;
     std::string fora() const { return dir / "fora"; }
     std::string vitima() const { return fora() + "/vitima.txt"; }
     std::string emReq(const std::string& n) const { return req() + "/" + n; }

@@ -19,7 +19,7 @@
 #include "support/LocaleVirgula.h"
 #include "support/MataNoDiario.h"
 #include "support/PastaImutavel.h"
-#include "support/ProgramaE2e.h"
+#include "support/LojaScopeE2e.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -51,38 +51,17 @@ const std::vector<std::string> kCreditoParcelado = {"ocupado 2",           "esta
                                                     "estado FC0A espera=2", "estado FC0E espera=3",
                                                     "estado FC46",          "aprova"};
 
-class VendaE2e : public kel::teste::ProgramaE2e<> {
+class VendaE2e : public kel::teste::LojaScopeE2e<> {
 protected:
     void SetUp() override {
-        ProgramaE2e::SetUp();
+        LojaScopeE2e::SetUp();
         if (HasFatalFailure()) return;
-        fs::create_directories(dir / "c");
-        // The shop: no VPN check, the Scope road, no PIN pad of its own, the sale type from
-        // the POS, no pause after an approval.
-        configura("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
-        configura("CNXSRV", "ValidaOpenVPN", "N");
-        configura("CNXSRV", "Empresa", kel::config::formaTexto("0001", 8));
-        configura("CNXSRV", "Filial", kel::config::formaTexto("001", 4));
-        configura("CNXSRV", "PDV", kel::config::formaTexto("001"));
-        configura("PRN", "PinPadHabilitado", "N");
-        configura("PRN", "TipoVendaAutomacao", "S");
-        configura("PRN", "TimeWaitAprovado", "0");
-        configura("PRN", "GerarLog", "S");
-        kel::teste::escreve(dir / "instalacao.ini", "[Instalacao]\r\nBibliotecaScope=" + binario("platform/scope/libScopeApi.so") +
-                                                        "\r\nRaizDriveC=" + (dir / "c") + "\r\n");
-        kel::teste::escreve(dir / "scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n"
-                                               "[SCOPEAPI]\r\nArqControlPath=" + (dir / "c") + "\r\n");
-        ::setenv("SCOPESIM_INI", (dir / "scope.ini").c_str(), 1);
-        ::setenv("SCOPESIM_CENARIO", (dir / "cenario.ini").c_str(), 1);
-        ::setenv("SCOPESIM_DIARIO", (dir / "diario.log").c_str(), 1);
+        preparaLojaScope();
     }
     void TearDown() override {
-        ProgramaE2e::TearDown();
+        LojaScopeE2e::TearDown();
         // what the program did that the card library refuses, in every process of the test
         EXPECT_TRUE(eventos("# VIOLACAO").empty()) << le(dir / "diario.log");
-        ::unsetenv("SCOPESIM_INI");
-        ::unsetenv("SCOPESIM_CENARIO");
-        ::unsetenv("SCOPESIM_DIARIO");
         if (HasFailure()) {
             std::printf("--- journal\n%s--- program stderr\n%s", le(dir / "diario.log").c_str(),
                         le(dir / "saida.txt.err").c_str());
