@@ -106,9 +106,7 @@ protected:
 
     template <class F>
     F* sim(const char* nome) {
-        auto* f = reinterpret_cast<F*>(dlsym(handle, nome));
-        EXPECT_NE(f, nullptr) << nome;
-        return f;
+        return entradaDoSimulador<F>(handle, nome);
     }
 
     // Loads a scenario (its text; empty: the defaults), forgetting every earlier state.

@@ -1,7 +1,11 @@
-// The journal of a simulated card library (Scope or SiTef) as a test reads it: the text its
-// copy entry point hands out, its lines, its events ("# ...") and its violations
-// ("# VIOLACAO ...", what the real library would refuse). Plain functions, no state.
+// The journal of a simulated card library (Scope or SiTef) as a test reads it: its extra
+// entry points, the text its copy entry point hands out, its lines, its events ("# ...") and
+// its violations ("# VIOLACAO ...", what the real library would refuse). Plain functions, no
+// state; a missing entry point is a test failure.
 #pragma once
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -9,6 +13,15 @@
 #include <vector>
 
 namespace kel::teste {
+
+// The entry point `nome` of the library loaded at `handle`; null (and a test failure) when the
+// library is not loaded or lacks it.
+template <class F>
+F* entradaDoSimulador(void* handle, const char* nome) {
+    auto* p = handle ? reinterpret_cast<F*>(dlsym(handle, nome)) : nullptr;
+    if (!p) ADD_FAILURE() << "no " << nome;
+    return p;
+}
 
 // The text of an entry point that copies into a buffer (n = copia(nullptr, 0) first, then
 // copia(buffer, n + 1)); "" without the entry point.

@@ -49,9 +49,7 @@ public:
 private:
     template <class F>
     F* f(const char* nome) {
-        auto* p = h_ ? reinterpret_cast<F*>(dlsym(h_, nome)) : nullptr;
-        if (!p) ADD_FAILURE() << "no " << nome;
-        return p;
+        return entradaDoSimulador<F>(h_, nome);
     }
     void* h_;
 };
