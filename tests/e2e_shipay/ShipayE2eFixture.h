@@ -1,7 +1,7 @@
 // The Shipay end-to-end fixture: a shop that sells by wallet only (no card back-end), the
 // loopback Shipay stand-in in this process as the API, the real program started on a
 // temporary program folder and driven by the POS-side client, and independent DBF readers
-// for `control` and `shipoff`. With a keyboard (iniciaComTeclado) the program runs on Qt's
+// for `control` and `shipoff`. With a keyboard (sobeEPronto(true)) the program runs on Qt's
 // VNC platform and the test types the operator's keys (tests/support/TecladoVnc.h).
 #pragma once
 #include <gtest/gtest.h>
