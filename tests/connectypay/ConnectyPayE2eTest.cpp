@@ -3,14 +3,12 @@
 // is read back with an independent DBF reader. A sale made while the service is down stays
 // unsent; the resend, run here on the program's own folder, sends it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,8 +21,7 @@
 #include "src/tabelas/TabelasVendas.h"
 #include "src/web/ConnectyPay.h"
 #include "support/AlertasGravados.h"
-#include "support/Programa.h"
-#include "support/TempDir.h"
+#include "support/LojaScopeE2e.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -33,17 +30,6 @@ using kel::teste::existe;
 using kel::teste::le;
 
 namespace {
-
-int executa(const std::string& comando, std::string& saida) {
-    saida.clear();
-    FILE* p = ::popen(comando.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    const int st = ::pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 struct Linha {
     std::string controle, connecty, codaut, nsu;
@@ -57,96 +43,35 @@ std::string operacao(const std::string& nsu) {
     return s + "nsu = " + nsu + "\ncontrole = CTL" + nsu + "\nautorizacao = A" + nsu + "\n";
 }
 
-class ConnectyPayE2e : public ::testing::Test {
+class ConnectyPayE2e : public kel::teste::LojaScopeE2e<> {
 protected:
     void SetUp() override {
-        fs::create_directories(dir / "REQ");
-        fs::create_directories(dir / "RESP");
-        fs::create_directories(dir / "c");
-        exe = binario("src/app/Kelvoran");
-        ASSERT_TRUE(existe(exe)) << exe;
-        ASSERT_TRUE(existe(binario("tools/pos")));
+        LojaScopeE2e::SetUp();
+        if (HasFatalFailure()) return;
         // A ConnectyPay shop on the Scope road; the sale type from the POS.
-        configura("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
-        configura("CNXSRV", "ValidaOpenVPN", "N");
-        configura("CNXSRV", "Empresa", kel::config::formaTexto("0001", 8));
-        configura("CNXSRV", "Filial", kel::config::formaTexto("001", 4));
-        configura("CNXSRV", "PDV", kel::config::formaTexto("001"));
+        preparaLojaScope("ConnectyPayUrl=" + cp.base() + "\r\nHttpTempoLimite=5\r\n", "SoftDescriptor=LOJA DO ZE\r\n");
         configura("CNXSRV", "StatusTef", "3");
         configura("CNXSRV", "UsaConnectyPay", "S");
         configura("CNXSRV", "NumeroSeriePOS", kel::config::formaTexto("SER1234567", 30));
-        configura("PRN", "PinPadHabilitado", "N");
-        configura("PRN", "TipoVendaAutomacao", "S");
-        configura("PRN", "TimeWaitAprovado", "0");
-        configura("PRN", "GerarLog", "S");
-        kel::teste::escreve(dir / "instalacao.ini",
-                            "[Instalacao]\r\nBibliotecaScope=" + binario("platform/scope/libScopeApi.so") +
-                                "\r\nRaizDriveC=" + (dir / "c") + "\r\nConnectyPayUrl=" + cp.base() +
-                                "\r\nHttpTempoLimite=5\r\n");
-        kel::teste::escreve(dir / "scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n"
-                                               "SoftDescriptor=LOJA DO ZE\r\n[SCOPEAPI]\r\nArqControlPath=" +
-                                                   (dir / "c") + "\r\n");
-        ::setenv("SCOPESIM_INI", (dir / "scope.ini").c_str(), 1);
-        ::setenv("SCOPESIM_CENARIO", (dir / "cenario.ini").c_str(), 1);
-        ::setenv("SCOPESIM_DIARIO", (dir / "diario.log").c_str(), 1);
-        if (const char* fonte = std::getenv("KEL_SOURCE_DIR")) {
-            std::string s;
-            executa(std::string(fonte) + "/scripts/driver-folder " + dir.path() + " 2>&1", s);
-        }
     }
     void TearDown() override {
-        for (pid_t p : processos) kel::teste::mata(p);
-        ::unsetenv("SCOPESIM_INI");
-        ::unsetenv("SCOPESIM_CENARIO");
-        ::unsetenv("SCOPESIM_DIARIO");
+        LojaScopeE2e::TearDown();
         if (HasFailure())
             std::printf("--- journal\n%s--- program stderr\n%s--- service refusals\n", le(dir / "diario.log").c_str(),
                         le(dir / "saida.txt.err").c_str());
         for (const auto& r : cp.recusas()) std::printf("%s\n", r.c_str());
     }
-    void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
-        kel::teste::configuraPasta(dir.path(), secao, chave, valor);
-    }
     void cenario(const std::string& operacoes) { kel::teste::escreve(dir / "cenario.ini", "[geral]\nrepete = nao\n" + operacoes); }
 
-    void sobeEPronto() {
-        fs::remove(dir / "RESP/Ativo.001");
-        const pid_t p = kel::teste::inicia({exe, "--home", dir.path()}, dir / "saida.txt");
-        ASSERT_GT(p, 0);
-        processos.push_back(p);
-        ASSERT_TRUE(kel::teste::ate([&] { return existe(dir / "RESP/Ativo.001"); }, 20s)) << le(dir / "saida.txt.err");
-        ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }))
-            << le(dir / "saida.txt.err");
-    }
-    int pos(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--espera-resposta", "25"});
-        return kel::teste::executaPos(dir.path(), std::move(args), 40s, saidaPos);
-    }
     // A debit sale of R$ 10,00 confirmed by the POS; true when it was approved.
     bool vendaConfirmada(const std::string& id) {
         pos({"--id", id, "--confirma", "CRT", "003-000=1000", "011-000=20"});
         return saidaPos.find("009-000 = 0\r\n") != std::string::npos;
     }
     std::vector<Linha> control() {
-        if (!existe(dir / "control.dbf")) return {};
-        const std::string script = dir / "le_control.py";
-        kel::teste::escreve(script,
-                            "import dbf\n"
-                            "t = dbf.Table('" + (dir / "control.dbf") + "', codepage='cp1252')\n"
-                            "t.open()\n"
-                            "for r in t:\n"
-                            "    if dbf.is_deleted(r): continue\n"
-                            "    print('|'.join([r.controle.strip(), r.connecty, r.codaut, str(r.nsu)]))\n"
-                            "t.close()\n");
-        std::string saida;
-        EXPECT_EQ(executa("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + script + " 2>&1", saida), 0) << saida;
         std::vector<Linha> v;
-        std::istringstream in(saida);
-        for (std::string l; std::getline(in, l);) {
-            std::vector<std::string> c;
-            std::size_t a = 0;
-            for (std::size_t b; (b = l.find('|', a)) != std::string::npos; a = b + 1) c.push_back(l.substr(a, b - a));
-            c.push_back(l.substr(a));
+        for (const auto& l : linhasDbf("control", "r.controle.strip(), r.connecty, r.codaut, str(r.nsu)")) {
+            const auto c = kel::teste::separa(l);
             if (c.size() == 4) v.push_back({c[0], c[1], c[2], c[3]});
         }
         return v;
@@ -173,9 +98,6 @@ protected:
     }
 
     kel::fakes::ConnectyPayFake cp;
-    kel::teste::TempDir dir;
-    std::string exe, saidaPos;
-    std::vector<pid_t> processos;
 };
 
 TEST_F(ConnectyPayE2e, VendaConfirmadaChegaAoServicoEALinhaFicaMarcada) {

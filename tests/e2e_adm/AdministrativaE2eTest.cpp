@@ -5,19 +5,7 @@
 
 namespace {
 
-class AdministrativaE2e : public VendaE2e {
-protected:
-    // An ADM request through the client; the answer's fields (none without an answer).
-    kel::Campos administrativa(const std::string& id, const std::vector<std::string>& campos) {
-        std::vector<std::string> a = {"--id", id, "ADM"};
-        a.insert(a.end(), campos.begin(), campos.end());
-        codigoPos = pos(a);
-        const std::size_t i = saidaPos.find("--- intpos.001\n");
-        if (i == std::string::npos) return {};
-        std::string texto = saidaPos.substr(i + 15);
-        return kel::pdv::interpreta(texto.substr(0, texto.find("--- ")));
-    }
-};
+class AdministrativaE2e : public VendaE2e {};
 
 TEST_F(AdministrativaE2e, EstornoArrobaDeDebitoConfirmado) {
     cenario(operacao("ScopeCompraCartaoDebito", "300001", kDebito) +

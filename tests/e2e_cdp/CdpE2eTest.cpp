@@ -19,11 +19,7 @@ protected:
     kel::Campos cdp(const std::string& id, const std::optional<std::string>& tipo) {
         std::vector<std::string> a = {"--id", id, "CDP"};
         if (tipo) a.push_back("006-000=" + *tipo);
-        codigoPos = pos(a);
-        const std::size_t i = saidaPos.find("--- intpos.001\n");
-        if (i == std::string::npos) return {};
-        const std::string texto = saidaPos.substr(i + 15);
-        return kel::pdv::interpreta(texto.substr(0, texto.find("--- ")));
+        return pede(a);
     }
     void confereConcluida(const kel::Campos& r, const std::string& id, const std::string& dado) {
         EXPECT_EQ(codigoPos, 0) << saidaPos;

@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "src/common/Configuracao.h"
-#include "support/Programa.h"
-#include "support/TempDir.h"
+#include "support/LojaScopeE2e.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -65,75 +64,42 @@ struct Caso {
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
 
-class PastasHostisE2e : public ::testing::TestWithParam<Caso> {
+class PastasHostisE2e : public kel::teste::LojaScopeE2e<::testing::TestWithParam<Caso>> {
 public:
+    // the program folder below the temporary one, beside the folder outside it
+    PastasHostisE2e() { moveHome("prog"); }
     void SetUp() override {
-        fs::create_directories(req());
-        fs::create_directories(resp());
-        fs::create_directories(home() + "/c");
+        LojaScopeE2e::SetUp();
+        if (HasFatalFailure()) return;
         fs::create_directories(fora());
-        exe = binario("src/app/Kelvoran");
-        ASSERT_TRUE(existe(exe)) << exe;
-        configura("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
-        configura("CNXSRV", "ValidaOpenVPN", "N");
-        configura("CNXSRV", "Empresa", kel::config::formaTexto("0001", 8));
-        configura("CNXSRV", "Filial", kel::config::formaTexto("001", 4));
-        configura("CNXSRV", "PDV", kel::config::formaTexto("001"));
-        configura("PRN", "PinPadHabilitado", "N");
-        configura("PRN", "TipoVendaAutomacao", "S");
-        configura("PRN", "TimeWaitAprovado", "0");
-        configura("PRN", "GerarLog", "S");
-        kel::teste::escreve(home() + "/instalacao.ini",
-                            "[Instalacao]\r\nBibliotecaScope=" + binario("platform/scope/libScopeApi.so") +
-                                    "\r\nRaizDriveC=" + home() + "/c\r\nBancoCentralSenha=" + kSegredoInstalacao +
-                                    "\r\n");
-        kel::teste::escreve(home() + "/scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n"
-                                                   "[SCOPEAPI]\r\nArqControlPath=" + home() + "/c\r\n");
+        preparaLojaScope("BancoCentralSenha=" + kSegredoInstalacao + "\r\n");
         kel::teste::escreve(dir / "cenario.ini",
                             "[geral]\nrepete = nao\n[operacao]\ninicio = ScopeCompraCartaoDebito\n"
                             "passo = ocupado 2\npasso = estado FC09 espera=1\npasso = estado FC46\npasso = aprova\n"
                             "nsu = 400001\ncontrole = CTL400001\nautorizacao = A400001\n");
-        ::setenv("SCOPESIM_INI", (home() + "/scope.ini").c_str(), 1);
-        ::setenv("SCOPESIM_CENARIO", (dir / "cenario.ini").c_str(), 1);
-        ::setenv("SCOPESIM_DIARIO", (dir / "diario.log").c_str(), 1);
         kel::teste::escreve(vitima(), "a vitima, intocada\r\n");
         kel::teste::escreve(fora() + "/segredo.txt", kPedidoDeFora);
         kel::teste::escreve(fora() + "/cnf.txt", kCnfDeFora);
     }
     void TearDown() override {
-        if (pid > 0) kel::teste::mata(pid);
-        ::unsetenv("SCOPESIM_INI");
-        ::unsetenv("SCOPESIM_CENARIO");
-        ::unsetenv("SCOPESIM_DIARIO");
+        LojaScopeE2e::TearDown();
         if (HasFailure())
             std::printf("--- program stderr\n%s--- log tail\n%s\n", le(dir / "saida.txt.err").c_str(),
                         cauda(log(), 4000).c_str());
     }
 
-    std::string home() const { return dir / "prog"; }
-    std::string req() const { return home() + "/REQ"; }
-    std::string resp() const { return home() + "/RESP"; }
+    using LojaScopeE2e::pos;
+    using LojaScopeE2e::saidaPos;
+    using LojaScopeE2e::sobeEPronto;
     std::string fora() const { return dir / "fora"; }
     std::string vitima() const { return fora() + "/vitima.txt"; }
     std::string emReq(const std::string& n) const { return req() + "/" + n; }
     std::string emResp(const std::string& n) const { return resp() + "/" + n; }
 
-    void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
-        kel::teste::configuraPasta(home(), secao, chave, valor);
-    }
-    // Started and serving.
-    void sobeEPronto() {
-        fs::remove(emResp("Ativo.001"));
-        pid = kel::teste::inicia({exe, "--home", home()}, dir / "saida.txt");
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(ate([&] { return existe(emResp("Ativo.001")); }, 20s)) << le(dir / "saida.txt.err");
-        ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }))
-            << le(dir / "saida.txt.err");
-    }
-    int pos(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--espera-resposta", "25"});
-        return kel::teste::executaPos(home(), std::move(args), 40s, saidaPos);
-    }
+    // The program running now (-1 when none).
+    pid_t pid() const { return processos.empty() ? -1 : processos.back(); }
+    // It ended by itself: nothing left to kill.
+    void terminou() { processos.clear(); }
     // The POS's own write: a temporary name, then the rename into the request folder.
     void coloca(const std::string& conteudo) {
         kel::teste::escreve(dir / "colocando", conteudo);
@@ -184,9 +150,6 @@ public:
     }
     static std::string cauda(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(s.size() - n) : s; }
 
-    kel::teste::TempDir dir;
-    std::string exe, saidaPos;
-    pid_t pid = -1;
 };
 
 TEST_P(PastasHostisE2e, NadaForaMudaNadaSecretoNoLogEAtvNoPrazo) {
@@ -211,7 +174,7 @@ TEST_P(PastasHostisE2e, NadaForaMudaNadaSecretoNoLogEAtvNoPrazo) {
         for (auto p = l.find(c.registro); p != std::string::npos; p = l.find(c.registro, p + 1)) ++n;
         EXPECT_EQ(n, 1u) << c.registro;
     }
-    EXPECT_EQ(kel::teste::aguarda(pid, 0ms), -1) << "the program ended";
+    EXPECT_EQ(kel::teste::aguarda(pid(), 0ms), -1) << "the program ended";
 }
 
 void linkParaInstalacao(PastasHostisE2e& t) {
@@ -257,8 +220,8 @@ void linkEmAtuTmp(PastasHostisE2e& t) {
     linkNoTemporario(t, "atu.tmp", t.vitima(), [&] {
         kel::teste::escreve(t.emReq("atu.now"), "");
         EXPECT_TRUE(ate([&] { return existe(t.emResp("atu.ok")); }, 5s));
-        EXPECT_EQ(kel::teste::aguarda(t.pid, 10s), 0);
-        t.pid = -1;
+        EXPECT_EQ(kel::teste::aguarda(t.pid(), 10s), 0);
+        t.terminou();
         t.sobeEPronto();
     });
 }

@@ -5,24 +5,19 @@
 // it by its control number; the operator answers the refund's question with Enter at the
 // program's screen (Qt's VNC platform and a keyboard on it).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fakes/ItauFalso.h"
+#include "fakes/ShipayFalso.h"
 #include "src/common/Configuracao.h"
-#include "src/pdv/ComunicacaoPdv.h"
-#include "support/Programa.h"
+#include "support/ProgramaE2e.h"
 #include "support/TecladoVnc.h"
-#include "support/TempDir.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -32,38 +27,15 @@ using kel::teste::le;
 
 namespace {
 
-int executa(const std::string& comando, std::string& saida) {
-    saida.clear();
-    FILE* p = ::popen(comando.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    const int st = ::pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-std::string arquivosQueComecam(const std::string& pasta, const std::string& prefixo) {
-    std::string tudo;
-    for (const auto& e : fs::directory_iterator(pasta))
-        if (e.path().filename().string().rfind(prefixo, 0) == 0) tudo += le(e.path().string());
-    return tudo;
-}
-
-kel::Campos resposta(const std::string& saidaPos) {
-    const std::size_t i = saidaPos.find("--- intpos.001\n");
-    if (i == std::string::npos) return {};
-    std::string texto = saidaPos.substr(i + 15);
-    return kel::pdv::interpreta(texto.substr(0, texto.find("--- ")));
-}
-
-class ItauE2e : public ::testing::Test {
+class ItauE2e : public kel::teste::ProgramaE2e<> {
 protected:
+    ItauE2e() {
+        esperaResposta = 30;
+        limitePos = 45s;
+    }
     void SetUp() override {
-        fs::create_directories(dir / "REQ");
-        fs::create_directories(dir / "RESP");
-        exe = binario("src/app/Kelvoran");
-        ASSERT_TRUE(existe(exe)) << exe;
+        ProgramaE2e::SetUp();
+        if (HasFatalFailure()) return;
         configura("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
         configura("CNXSRV", "RazaoSocial", kel::config::formaTexto("Padaria Quente"));
         configura("CNXSRV", "ValidaOpenVPN", "N");
@@ -76,74 +48,34 @@ protected:
         configura("ITAUCASH", "ChavePix", kel::config::formaTexto("+5511987654321"));
         kel::teste::escreve(dir / "instalacao.ini", "[Instalacao]\r\nItauUrlAutenticacao=" + itau.urlAutenticacao() +
                                                         "\r\nItauUrlApi=" + itau.urlApi() + "\r\nHttpTempoLimite=10\r\n");
-        if (const char* fonte = std::getenv("KEL_SOURCE_DIR")) {
-            std::string s;
-            executa(std::string(fonte) + "/scripts/driver-folder " + dir.path() + " 2>&1", s);
-        }
     }
     void TearDown() override {
-        if (pid > 0) {
-            kel::teste::escreve(dir / "REQ/atu.now", "");
-            if (kel::teste::aguarda(pid, 10s) < 0) kel::teste::mata(pid);
-        }
+        encerraPeloPdv();
         if (HasFailure()) std::printf("--- program stderr\n%s", le(dir / "saida.txt.err").c_str());
     }
-    void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
-        kel::teste::configuraPasta(dir.path(), secao, chave, valor);
-    }
-    int pos(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--espera-resposta", "30"});
-        return kel::teste::executaPos(dir.path(), std::move(args), 45s, saidaPos);
-    }
     // The program on Qt's VNC platform, so that a keyboard can reach its screen.
-    void sobe() {
+    void sobeComTela() {
         porta = kel::teste::TecladoVnc::portaLivre();
         ASSERT_GT(porta, 0);
-        const char* antes = std::getenv("QT_QPA_PLATFORM");
-        const std::string guardada = antes ? antes : "";
-        ::setenv("QT_QPA_PLATFORM", ("vnc:size=1024x768:port=" + std::to_string(porta)).c_str(), 1);
-        pid = kel::teste::inicia({exe, "--home", dir.path()}, dir / "saida.txt");
-        ::setenv("QT_QPA_PLATFORM", guardada.c_str(), 1);
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(kel::teste::ate([&] { return existe(dir / "RESP/Ativo.001"); }, 20s)) << le(dir / "saida.txt.err");
-        ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }))
-            << le(dir / "saida.txt.err");
+        sobeEPronto("vnc:size=1024x768:port=" + std::to_string(porta));
     }
     // The rows of control.dbf as "STATUS|CONTROLE|VALOR|REDE|BANDEIRA|IDSHIPAY".
     std::vector<std::string> control() {
-        if (!existe(dir / "control.dbf")) return {};
-        const std::string script = dir / "le_control.py";
-        kel::teste::escreve(script,
-                            "import dbf\n"
-                            "t = dbf.Table('" + (dir / "control.dbf") + "', codepage='cp1252')\n"
-                            "t.open()\n"
-                            "for r in t:\n"
-                            "    if dbf.is_deleted(r): continue\n"
-                            "    print('|'.join([r.status, r.controle.strip(), '%.2f' % r.valor, r.rede.strip(),\n"
-                            "                    r.bandeira.strip(), r.idshipay.strip()]))\n"
-                            "t.close()\n");
-        std::string saida;
-        EXPECT_EQ(executa("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + script + " 2>&1", saida), 0) << saida;
-        std::vector<std::string> v;
-        std::istringstream in(saida);
-        for (std::string l; std::getline(in, l);) v.push_back(l);
-        return v;
+        return linhasDbf("control", "r.status, r.controle.strip(), '%.2f' % r.valor, r.rede.strip(), "
+                                    "r.bandeira.strip(), r.idshipay.strip()");
     }
 
-    kel::teste::TempDir dir;
     kel::fakes::ItauFalso itau;
-    std::string exe, saidaPos;
-    pid_t pid = -1;
     int porta = -1;
 };
 
 TEST_F(ItauE2e, VendaPagaEstornadaPorAdm) {
     itau.consultas({kel::fakes::ConsultaItau::de("ATIVA"), kel::fakes::ConsultaItau::de("CONCLUIDA")});
-    sobe();
+    sobeComTela();
     const std::string txid = "11222333000181Tolvane00000004321";
 
     EXPECT_EQ(pos({"--id", "4321", "--confirma", "CRT", "003-000=1250", "011-000=52"}), 0) << saidaPos;
-    kel::Campos r = resposta(saidaPos);
+    kel::Campos r = resposta();
     EXPECT_EQ(r.get("000-000"), "CRT");
     EXPECT_EQ(r.get("001-000"), "4321");
     EXPECT_EQ(r.get("009-000"), "0") << saidaPos;
@@ -175,7 +107,7 @@ TEST_F(ItauE2e, VendaPagaEstornadaPorAdm) {
     fim = true;
     operador.join();
     EXPECT_EQ(codigo, 0) << saidaPos;
-    kel::Campos a = resposta(saidaPos);
+    kel::Campos a = resposta();
     EXPECT_EQ(a.get("000-000"), "ADM");
     EXPECT_EQ(a.get("001-000"), "4322");
     EXPECT_EQ(a.get("009-000"), "0") << saidaPos;
@@ -189,7 +121,7 @@ TEST_F(ItauE2e, VendaPagaEstornadaPorAdm) {
     EXPECT_TRUE(itau.recusas().empty()) << ::testing::PrintToString(itau.recusas());
 
     // no secret or token in the day's traces and logs
-    const std::string logs = arquivosQueComecam(dir.path(), "HTTP_Itau") + arquivosQueComecam(dir.path(), "Kelvoran");
+    const std::string logs = kel::teste::arquivosQueComecam(dir.path(), "HTTP_Itau") + kel::teste::arquivosQueComecam(dir.path(), "Kelvoran");
     EXPECT_NE(logs.find("/pix_recebimentos/v2/cob/"), std::string::npos) << "the trace was written";
     for (const std::string& s : {std::string("seg+redo"), std::string("seg%2Bredo"), itau.ultimoToken()})
         EXPECT_EQ(logs.find(s), std::string::npos) << s;

@@ -4,31 +4,22 @@
 // an independent DBF reader.
 #pragma once
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "src/common/Configuracao.h"
 #include "src/common/Log.h"
-#include "src/pdv/ComunicacaoPdv.h"
 #include "support/LocaleVirgula.h"
 #include "support/MataNoDiario.h"
 #include "support/PastaImutavel.h"
-#include "support/Programa.h"
-#include "support/TempDir.h"
+#include "support/LojaScopeE2e.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -42,17 +33,6 @@ namespace {
 
 // Sales' waits read the table through python at each poll: a longer bound and step.
 bool ate(const std::function<bool()>& f) { return kel::teste::ate(f, 20s, 20ms); }
-
-int executa(const std::string& comando, std::string& saida) {
-    saida.clear();
-    FILE* p = ::popen(comando.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    const int st = ::pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 // One row of `control` as the independent reader sees it.
 struct Linha {
@@ -71,78 +51,24 @@ const std::vector<std::string> kCreditoParcelado = {"ocupado 2",           "esta
                                                     "estado FC0A espera=2", "estado FC0E espera=3",
                                                     "estado FC46",          "aprova"};
 
-class VendaE2e : public ::testing::Test {
+class VendaE2e : public kel::teste::LojaScopeE2e<> {
 protected:
     void SetUp() override {
-        fs::create_directories(req());
-        fs::create_directories(resp());
-        fs::create_directories(dir / "c");
-        exe = binario("src/app/Kelvoran");
-        ASSERT_TRUE(existe(exe)) << exe;
-        ASSERT_TRUE(existe(binario("tools/pos")));
-        // The shop: no VPN check, the Scope road, no PIN pad of its own, the sale type from
-        // the POS, no pause after an approval.
-        configura("CNXSRV", "CNPJ", kel::config::formaTexto("11.222.333/0001-81"));
-        configura("CNXSRV", "ValidaOpenVPN", "N");
-        configura("CNXSRV", "Empresa", kel::config::formaTexto("0001", 8));
-        configura("CNXSRV", "Filial", kel::config::formaTexto("001", 4));
-        configura("CNXSRV", "PDV", kel::config::formaTexto("001"));
-        configura("PRN", "PinPadHabilitado", "N");
-        configura("PRN", "TipoVendaAutomacao", "S");
-        configura("PRN", "TimeWaitAprovado", "0");
-        configura("PRN", "GerarLog", "S");
-        kel::teste::escreve(dir / "instalacao.ini", "[Instalacao]\r\nBibliotecaScope=" + binario("platform/scope/libScopeApi.so") +
-                                                        "\r\nRaizDriveC=" + (dir / "c") + "\r\n");
-        kel::teste::escreve(dir / "scope.ini", "[0001001]\r\nName=127.0.0.1\r\nPort=2046\r\nTimeOutAdm=60\r\n"
-                                               "[SCOPEAPI]\r\nArqControlPath=" + (dir / "c") + "\r\n");
-        ::setenv("SCOPESIM_INI", (dir / "scope.ini").c_str(), 1);
-        ::setenv("SCOPESIM_CENARIO", (dir / "cenario.ini").c_str(), 1);
-        ::setenv("SCOPESIM_DIARIO", (dir / "diario.log").c_str(), 1);
-        if (const char* fonte = std::getenv("KEL_SOURCE_DIR")) {
-            std::string s;
-            executa(std::string(fonte) + "/scripts/driver-folder " + dir.path() + " 2>&1", s);
-        }
+        LojaScopeE2e::SetUp();
+        if (HasFatalFailure()) return;
+        preparaLojaScope();
     }
     void TearDown() override {
-        for (pid_t p : processos) kel::teste::mata(p);
+        LojaScopeE2e::TearDown();
         // what the program did that the card library refuses, in every process of the test
         EXPECT_TRUE(eventos("# VIOLACAO").empty()) << le(dir / "diario.log");
-        ::unsetenv("SCOPESIM_INI");
-        ::unsetenv("SCOPESIM_CENARIO");
-        ::unsetenv("SCOPESIM_DIARIO");
         if (HasFailure()) {
             std::printf("--- journal\n%s--- program stderr\n%s", le(dir / "diario.log").c_str(),
                         le(dir / "saida.txt.err").c_str());
         }
     }
-    void configura(const std::string& secao, const std::string& chave, const std::string& valor) {
-        kel::teste::configuraPasta(dir.path(), secao, chave, valor);
-    }
     void cenario(const std::string& operacoes) { kel::teste::escreve(dir / "cenario.ini", "[geral]\nrepete = nao\n" + operacoes); }
 
-    pid_t sobe() {
-        fs::remove(resp() + "/Ativo.001");
-        pid_t p = inicia({exe, "--home", dir.path()}, dir / "saida.txt");
-        if (p > 0) processos.push_back(p);
-        return p;
-    }
-    // Started and serving (the watcher starts once the back-end is up).
-    void sobeEPronto() {
-        ASSERT_GT(sobe(), 0);
-        ASSERT_TRUE(ate([&] { return existe(resp() + "/Ativo.001"); })) << le(dir / "saida.txt.err");
-        ASSERT_TRUE(kel::teste::ateAtender([&](std::vector<std::string> a) { return pos(std::move(a)); }))
-            << le(dir / "saida.txt.err");
-    }
-    void mata() {
-        ASSERT_FALSE(processos.empty());
-        kel::teste::mata(processos.back());
-        processos.pop_back();
-    }
-    // The client's exit code; its output in `saidaPos`.
-    int pos(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--espera-resposta", "25"});
-        return kel::teste::executaPos(dir.path(), std::move(args), 40s, saidaPos);
-    }
     // The same for a request that is expected to get no status or no answer.
     int posSemEspera(std::vector<std::string> args) {
         args.insert(args.begin(), {"--espera-sts", "3", "--espera-resposta", "4"});
@@ -163,28 +89,9 @@ protected:
         sobeEPronto();
     }
     std::string log() const { return le(kel::NOMEARQUIVOLOG("Kelvoran")); }
-    // A sale request through the client; the answer's fields (none when it got no answer).
-    kel::Campos venda(const std::string& id, const std::vector<std::string>& campos,
-                      const std::string& decisao = "") {
-        std::vector<std::string> a = {"--id", id};
-        if (!decisao.empty()) a.push_back(decisao);
-        a.push_back("CRT");
-        a.insert(a.end(), campos.begin(), campos.end());
-        codigoPos = pos(a);
-        const std::size_t i = saidaPos.find("--- intpos.001\n");
-        if (i == std::string::npos) return {};
-        std::string texto = saidaPos.substr(i + 15);
-        const std::size_t f = texto.find("--- ");
-        return kel::pdv::interpreta(texto.substr(0, f));
-    }
-
     // The journal's events ("# ...") of the simulated library, every process of the test.
     std::vector<std::string> eventos(const std::string& prefixo) {
-        std::vector<std::string> v;
-        std::istringstream in(le(dir / "diario.log"));
-        for (std::string l; std::getline(in, l);)
-            if (l.rfind(prefixo, 0) == 0) v.push_back(l);
-        return v;
+        return kel::teste::linhasQueComecam(le(dir / "diario.log"), prefixo);
     }
     int conta(const std::string& prefixo, const std::string& nsu) {
         int n = 0;
@@ -196,26 +103,10 @@ protected:
     }
     // The rows of control.dbf, read by python3-dbf.
     std::vector<Linha> control() {
-        if (!existe(dir / "control.dbf")) return {};
-        const std::string script = dir / "le_control.py";
-        kel::teste::escreve(script,
-                            "import dbf\n"
-                            "t = dbf.Table('" + (dir / "control.dbf") + "', codepage='cp1252')\n"
-                            "t.open()\n"
-                            "for r in t:\n"
-                            "    if dbf.is_deleted(r): continue\n"
-                            "    print('|'.join([r.controle.strip(), r.status, '%.2f' % r.valor, str(r.nsu),\n"
-                            "                    r.codaut.strip(), r.tipocartao, str(r.parcelas), str(r.data), r.hora]))\n"
-                            "t.close()\n");
-        std::string saida;
-        EXPECT_EQ(executa("PYTHONIOENCODING=utf-8 /usr/bin/python3 " + script + " 2>&1", saida), 0) << saida;
         std::vector<Linha> v;
-        std::istringstream in(saida);
-        for (std::string l; std::getline(in, l);) {
-            std::vector<std::string> c;
-            std::size_t a = 0;
-            for (std::size_t b; (b = l.find('|', a)) != std::string::npos; a = b + 1) c.push_back(l.substr(a, b - a));
-            c.push_back(l.substr(a));
+        for (const auto& l : linhasDbf("control", "r.controle.strip(), r.status, '%.2f' % r.valor, str(r.nsu), "
+                                                  "r.codaut.strip(), r.tipocartao, str(r.parcelas), str(r.data), r.hora")) {
+            const auto c = kel::teste::separa(l);
             if (c.size() == 9) v.push_back({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
         }
         return v;
@@ -254,13 +145,6 @@ protected:
             }
         }
     }
-    std::string req() const { return dir / "REQ"; }
-    std::string resp() const { return dir / "RESP"; }
-
-    kel::teste::TempDir dir;
-    std::string exe, saidaPos;
-    int codigoPos = -1;
-    std::vector<pid_t> processos;
 };
 
 }  // namespace

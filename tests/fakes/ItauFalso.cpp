@@ -8,29 +8,11 @@
 #include <regex>
 #include <thread>
 
+#include "fakes/ShipayFalso.h"
+
 namespace kel::fakes {
 
 namespace {
-
-using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
-
-Json parse(const std::string& s) { return Json(cJSON_ParseWithLength(s.data(), s.size()), cJSON_Delete); }
-
-std::string texto(const cJSON* o) { return o && cJSON_IsString(o) && o->valuestring ? o->valuestring : std::string(); }
-
-std::string escapa(const std::string& s) {
-    std::string r;
-    for (char c : s) {
-        if (c == '"' || c == '\\') r += '\\';
-        r += c;
-    }
-    return r;
-}
-
-void json(httplib::Response& rs, int status, const std::string& corpo) {
-    rs.status = status;
-    rs.set_content(corpo, "application/json");
-}
 
 int hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -135,8 +117,7 @@ void ItauFalso::consultas(std::vector<ConsultaItau> passos) {
     consultas_.assign(passos.begin(), passos.end());
 }
 void ItauFalso::falha(const std::string& metodo, const std::string& tipo, RespostaCrua r) {
-    std::lock_guard<std::mutex> l(mutex_);
-    falhas_[metodo + " " + tipo].push_back(std::move(r));
+    falhas_.poe(metodo + " " + tipo, std::move(r));
 }
 void ItauFalso::pagaNoCancelamento(bool v) {
     std::lock_guard<std::mutex> l(mutex_);
@@ -192,7 +173,7 @@ std::vector<RequisicaoGravada> ItauFalso::requisicoes(const std::string& metodo,
 
 void ItauFalso::atende(const Rq& rq, Rs& rs) {
     const Alvo a = alvo(rq.method, rq.target);
-    if (falhaInjetada(rq.method + " " + a.tipo, rs)) return;
+    if (falhas_.responde(rq.method + " " + a.tipo, rs)) return;
     std::lock_guard<std::mutex> l(mutex_);
     if (a.tipo.empty()) return recusa(rs, 404, "Recurso não encontrado: " + rq.method + " " + rq.target, "caminho");
     if (a.tipo == "token") return token(rq, a.ambiente, rs);
@@ -204,24 +185,10 @@ void ItauFalso::atende(const Rq& rq, Rs& rs) {
     cancela(rq, a, rs);
 }
 
-bool ItauFalso::falhaInjetada(const std::string& chave, Rs& rs) {
-    RespostaCrua r;
-    {
-        std::lock_guard<std::mutex> l(mutex_);
-        auto it = falhas_.find(chave);
-        if (it == falhas_.end() || it->second.empty()) return false;
-        r = it->second.front();
-        if (--it->second.front().vezes <= 0) it->second.pop_front();
-    }
-    if (r.atrasoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.atrasoMs));
-    json(rs, r.status, r.corpo);
-    return true;
-}
-
 void ItauFalso::recusa(Rs& rs, int status, const std::string& detalhe, const std::string& onde) {
     recusas_.push_back(onde + ": " + detalhe);
-    json(rs, status, "{\"type\":\"https://pix.bcb.gov.br/api/v2/error/Erro\",\"title\":\"Erro\",\"status\":" +
-                         std::to_string(status) + ",\"detail\":\"" + escapa(detalhe) + "\"}");
+    respondeJson(rs, status, "{\"type\":\"https://pix.bcb.gov.br/api/v2/error/Erro\",\"title\":\"Erro\",\"status\":" +
+                         std::to_string(status) + ",\"detail\":\"" + escapaAspas(detalhe) + "\"}");
 }
 
 bool ItauFalso::autorizado(const Rq& rq, const std::string& ambiente, Rs& rs, const std::string& onde) {
@@ -237,18 +204,18 @@ bool ItauFalso::autorizado(const Rq& rq, const std::string& ambiente, Rs& rs, co
 void ItauFalso::token(const Rq& rq, const std::string& ambiente, Rs& rs) {
     if (rq.get_header_value("Content-Type") != "application/x-www-form-urlencoded") {
         recusas_.push_back("token: Content-Type");
-        return json(rs, 415, R"({"error":"invalid_request","error_description":"Content-Type"})");
+        return respondeJson(rs, 415, R"({"error":"invalid_request","error_description":"Content-Type"})");
     }
     const auto f = form(rq.body);
     const std::vector<std::pair<std::string, std::string>> esperado = {
         {"grant_type", "client_credentials"}, {"client_id", cliente_}, {"client_secret", segredo_}};
     if (!f || *f != esperado) {
         recusas_.push_back("token: invalid_client");
-        return json(rs, 401, R"({"error":"invalid_client","error_description":"Credenciais inválidas"})");
+        return respondeJson(rs, 401, R"({"error":"invalid_client","error_description":"Credenciais inválidas"})");
     }
     ultimoToken_ = "tok-" + std::to_string(++emitidos_) + "-" + ambiente;
     tokens_[ultimoToken_] = ambiente;
-    json(rs, 200,
+    respondeJson(rs, 200,
          "{\"access_token\":\"" + ultimoToken_ + "\",\"token_type\":\"Bearer\",\"expires_in\":" + std::to_string(vida_) +
              ",\"scope\":\"cob.write cob.read pix.write pix.read\"}");
 }
@@ -270,40 +237,40 @@ void ItauFalso::novaCobranca(const Rq& rq, const Alvo& a, Rs& rs) {
     if (!std::regex_match(a.id, std::regex("[a-zA-Z0-9]{26,35}"))) return recusa(rs, 400, "txid inválido: " + a.id, "cob");
     if (acha(a.id, a.ambiente)) return recusa(rs, 409, "Cobrança já existe", "cob");
     if (rq.get_header_value("Content-Type") != "application/json") return recusa(rs, 415, "Content-Type", "cob");
-    Json j = parse(rq.body);
+    Json j = leJson(rq.body);
     if (!j || !cJSON_IsObject(j.get())) return recusa(rs, 400, "JSON inválido", "cob");
     const cJSON* cal = cJSON_GetObjectItemCaseSensitive(j.get(), "calendario");
     const cJSON* exp = cal ? cJSON_GetObjectItemCaseSensitive(cal, "expiracao") : nullptr;
-    const bool expOk = (cJSON_IsString(exp) && std::regex_match(texto(exp), std::regex("[0-9]+"))) ||
+    const bool expOk = (cJSON_IsString(exp) && std::regex_match(textoJson(exp), std::regex("[0-9]+"))) ||
                        (cJSON_IsNumber(exp) && exp->valuedouble > 0);
     if (!expOk) return recusa(rs, 400, "calendario.expiracao inválido", "cob");
     const cJSON* valor = cJSON_GetObjectItemCaseSensitive(j.get(), "valor");
     const cJSON* original = valor ? cJSON_GetObjectItemCaseSensitive(valor, "original") : nullptr;
-    if (!cJSON_IsString(original) || !valorPix(texto(original)) || centavos(texto(original)) <= 0)
+    if (!cJSON_IsString(original) || !valorPix(textoJson(original)) || centavos(textoJson(original)) <= 0)
         return recusa(rs, 400, "valor.original inválido", "cob");
     const cJSON* chave = cJSON_GetObjectItemCaseSensitive(j.get(), "chave");
-    if (!cJSON_IsString(chave) || texto(chave) != chave_) return recusa(rs, 400, "chave inválida", "cob");
+    if (!cJSON_IsString(chave) || textoJson(chave) != chave_) return recusa(rs, 400, "chave inválida", "cob");
     CobrancaItau c;
     c.txid = a.id;
     c.ambiente = a.ambiente;
-    c.original = texto(original);
-    c.chave = texto(chave);
+    c.original = textoJson(original);
+    c.chave = textoJson(chave);
     c.corpo = rq.body;
     cobrancas_.push_back(c);
-    json(rs, 201, corpoCobranca(c));
+    respondeJson(rs, 201, corpoCobranca(c));
 }
 
 std::string ItauFalso::corpoCobranca(const CobrancaItau& c) const {
-    std::string r = "{\"calendario\":{\"criacao\":\"" + criacao_ + "\",\"expiracao\":3600},\"txid\":\"" + escapa(c.txid) +
+    std::string r = "{\"calendario\":{\"criacao\":\"" + criacao_ + "\",\"expiracao\":3600},\"txid\":\"" + escapaAspas(c.txid) +
                     "\",\"revisao\":0,\"status\":\"" + c.estado + "\",\"valor\":{\"original\":\"" + c.original +
-                    "\"},\"chave\":\"" + escapa(c.chave) + "\",\"location\":\"pix.example/qr/v2/" + escapa(c.txid) + "\"";
+                    "\"},\"chave\":\"" + escapaAspas(c.chave) + "\",\"location\":\"pix.example/qr/v2/" + escapaAspas(c.txid) + "\"";
     if (!c.endToEnd.empty()) {
-        r += ",\"pix\":[{\"endToEndId\":\"" + c.endToEnd + "\",\"txid\":\"" + escapa(c.txid) + "\",\"valor\":\"" +
+        r += ",\"pix\":[{\"endToEndId\":\"" + c.endToEnd + "\",\"txid\":\"" + escapaAspas(c.txid) + "\",\"valor\":\"" +
              c.original + "\",\"horario\":\"" + criacao_ + "\"";
         if (!c.devolucoes.empty()) {
             r += ",\"devolucoes\":[";
             for (std::size_t i = 0; i < c.devolucoes.size(); ++i)
-                r += std::string(i ? "," : "") + "{\"id\":\"" + escapa(c.devolucoes[i]) + "\",\"valor\":\"" +
+                r += std::string(i ? "," : "") + "{\"id\":\"" + escapaAspas(c.devolucoes[i]) + "\",\"valor\":\"" +
                      c.valoresDevolvidos[i] + "\",\"status\":\"" + (emProcessamento_ ? "EM_PROCESSAMENTO" : "DEVOLVIDO") +
                      "\"}";
             r += "]";
@@ -315,7 +282,7 @@ std::string ItauFalso::corpoCobranca(const CobrancaItau& c) const {
 
 void ItauFalso::qrCode(const Alvo& a, Rs& rs) {
     if (!acha(a.id, a.ambiente)) return recusa(rs, 404, "Cobrança não encontrada", "qrcode");
-    json(rs, 200,
+    respondeJson(rs, 200,
          "{\"emv\":\"00020101021226860014br.gov.bcb.pix\",\"imagem_base64\":\"" + ShipayFalso::dataUriPng().substr(22) +
              "\"}");
 }
@@ -328,7 +295,7 @@ void ItauFalso::consulta(const Alvo& a, Rs& rs) {
         consultas_.pop_front();
         if (p.crua) {
             if (p.crua->atrasoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(p.crua->atrasoMs));
-            return json(rs, p.crua->status, p.crua->corpo);
+            return respondeJson(rs, p.crua->status, p.crua->corpo);
         }
         if (p.estado && *p.estado != c->estado) {
             if (*p.estado == "CONCLUIDA")
@@ -337,25 +304,25 @@ void ItauFalso::consulta(const Alvo& a, Rs& rs) {
                 c->estado = *p.estado;
         }
     }
-    json(rs, 200, corpoCobranca(*c));
+    respondeJson(rs, 200, corpoCobranca(*c));
 }
 
 void ItauFalso::cancela(const Rq& rq, const Alvo& a, Rs& rs) {
     CobrancaItau* c = acha(a.id, a.ambiente);
     if (!c) return recusa(rs, 404, "Cobrança não encontrada", "cob");
     if (rq.get_header_value("Content-Type") != "application/json") return recusa(rs, 415, "Content-Type", "cob");
-    Json j = parse(rq.body);
+    Json j = leJson(rq.body);
     if (!j || !cJSON_IsObject(j.get()) || cJSON_GetArraySize(j.get()) != 1 ||
-        texto(cJSON_GetObjectItemCaseSensitive(j.get(), "status")) != "REMOVIDA_PELO_USUARIO_RECEBEDOR")
+        textoJson(cJSON_GetObjectItemCaseSensitive(j.get(), "status")) != "REMOVIDA_PELO_USUARIO_RECEBEDOR")
         return recusa(rs, 400, "Corpo de revisão inválido", "cob");
     if (pagaNoCancelamento_ && c->estado == "ATIVA") paga(*c);
     if (c->estado != "ATIVA") {
         // the bank's answer to a charge it cannot remove; not a fault of the request
-        return json(rs, 400, "{\"status\":400,\"title\":\"Cobrança não encontra-se mais com o status ATIVA\","
+        return respondeJson(rs, 400, "{\"status\":400,\"title\":\"Cobrança não encontra-se mais com o status ATIVA\","
                              "\"detail\":\"A cobrança não pode ser removida: " + c->estado + "\"}");
     }
     c->estado = "REMOVIDA_PELO_USUARIO_RECEBEDOR";
-    json(rs, 200, corpoCobranca(*c));
+    respondeJson(rs, 200, corpoCobranca(*c));
 }
 
 void ItauFalso::devolve(const Rq& rq, const Alvo& a, Rs& rs) {
@@ -367,18 +334,18 @@ void ItauFalso::devolve(const Rq& rq, const Alvo& a, Rs& rs) {
     for (const auto& id : idsDevolucao_)
         if (id == a.id2) return recusa(rs, 409, "Devolução já existe", "devolucao");
     if (rq.get_header_value("Content-Type") != "application/json") return recusa(rs, 415, "Content-Type", "devolucao");
-    Json j = parse(rq.body);
+    Json j = leJson(rq.body);
     const cJSON* valor = j && cJSON_IsObject(j.get()) ? cJSON_GetObjectItemCaseSensitive(j.get(), "valor") : nullptr;
-    if (!cJSON_IsString(valor) || !valorPix(texto(valor)) || cJSON_GetArraySize(j.get()) != 1)
+    if (!cJSON_IsString(valor) || !valorPix(textoJson(valor)) || cJSON_GetArraySize(j.get()) != 1)
         return recusa(rs, 400, "valor inválido", "devolucao");
     long long devolvido = 0;
     for (const auto& v : c->valoresDevolvidos) devolvido += centavos(v);
-    const long long pedido = centavos(texto(valor));
+    const long long pedido = centavos(textoJson(valor));
     if (pedido <= 0 || pedido + devolvido > centavos(c->original)) return recusa(rs, 400, "valor acima do pago", "devolucao");
     idsDevolucao_.push_back(a.id2);
     c->devolucoes.push_back(a.id2);
     c->valoresDevolvidos.push_back(reais(pedido));
-    json(rs, 201,
+    respondeJson(rs, 201,
          "{\"id\":\"" + a.id2 + "\",\"rtrId\":\"D6070119020240305\",\"valor\":\"" + reais(pedido) +
              "\",\"horario\":{\"solicitacao\":\"" + criacao_ + "\"},\"status\":\"" +
              (emProcessamento_ ? "EM_PROCESSAMENTO" : "DEVOLVIDO") + "\"}");

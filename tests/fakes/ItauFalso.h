@@ -41,8 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "fakes/RespostasFalsas.h"
 #include "fakes/ServidorHttp.h"
-#include "fakes/ShipayFalso.h"
 
 namespace kel::fakes {
 
@@ -113,7 +113,6 @@ private:
     using Rq = httplib::Request;
     using Rs = httplib::Response;
     void atende(const Rq& rq, Rs& rs);
-    bool falhaInjetada(const std::string& chave, Rs& rs);
     void recusa(Rs& rs, int status, const std::string& detalhe, const std::string& onde);
     bool autorizado(const Rq& rq, const std::string& ambiente, Rs& rs, const std::string& onde);
     void token(const Rq& rq, const std::string& ambiente, Rs& rs);
@@ -134,7 +133,7 @@ private:
     std::map<std::string, std::string> tokens_;  // token -> environment ("api" for the production pair)
     std::string ultimoToken_;
     std::deque<ConsultaItau> consultas_;
-    std::map<std::string, std::deque<RespostaCrua>> falhas_;
+    FalhasInjetadas falhas_;
     bool pagaNoCancelamento_ = false, emProcessamento_ = false;
     std::string criacao_ = "2024-03-05T09:15:42.120Z";
     std::vector<CobrancaItau> cobrancas_;

@@ -12,14 +12,6 @@ namespace kel::fakes {
 
 namespace {
 
-using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
-
-Json parse(const std::string& s) { return Json(cJSON_ParseWithLength(s.data(), s.size()), cJSON_Delete); }
-
-std::string texto(const cJSON* o) {
-    return o && cJSON_IsString(o) && o->valuestring ? o->valuestring : std::string();
-}
-
 std::string base64(const std::string& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
@@ -32,20 +24,6 @@ std::string numero(double v) {
     char b[64];
     std::snprintf(b, sizeof b, "%.2f", v);
     return b;
-}
-
-std::string escapa(const std::string& s) {
-    std::string r;
-    for (char c : s) {
-        if (c == '"' || c == '\\') r += '\\';
-        r += c;
-    }
-    return r;
-}
-
-void json(httplib::Response& rs, int status, const std::string& corpo) {
-    rs.status = status;
-    rs.set_content(corpo, "application/json");
 }
 
 }  // namespace
@@ -134,8 +112,7 @@ void ShipayFalso::consultas(std::vector<Consulta> passos) {
     consultas_.assign(passos.begin(), passos.end());
 }
 void ShipayFalso::falha(const std::string& metodo, const std::string& caminho, RespostaCrua r) {
-    std::lock_guard<std::mutex> l(mutex_);
-    falhas_[metodo + " " + caminho].push_back(std::move(r));
+    falhas_.poe(metodo + " " + caminho, std::move(r));
 }
 void ShipayFalso::reembolsoPendente(bool v) {
     std::lock_guard<std::mutex> l(mutex_);
@@ -203,7 +180,7 @@ std::vector<RequisicaoGravada> ShipayFalso::requisicoes(const std::string& metod
 }
 
 void ShipayFalso::atende(const std::string& metodo, const std::string& caminho, const Rq& rq, Rs& rs) {
-    if (falhaInjetada(metodo, caminho.rfind("//order/", 0) == 0 ? "//order/*" : caminho, rs)) return;
+    if (falhas_.responde(metodo + " " + (caminho.rfind("//order/", 0) == 0 ? "//order/*" : caminho), rs)) return;
     std::lock_guard<std::mutex> l(mutex_);
     if (caminho == "//pdvauth") return login(rq, rs);
     if (caminho == "//refresh-token") return renova(rq, rs);
@@ -214,23 +191,9 @@ void ShipayFalso::atende(const std::string& metodo, const std::string& caminho, 
     cancela(id, rq, rs);
 }
 
-bool ShipayFalso::falhaInjetada(const std::string& metodo, const std::string& caminho, Rs& rs) {
-    RespostaCrua r;
-    {
-        std::lock_guard<std::mutex> l(mutex_);
-        auto it = falhas_.find(metodo + " " + caminho);
-        if (it == falhas_.end() || it->second.empty()) return false;
-        r = it->second.front();
-        if (--it->second.front().vezes <= 0) it->second.pop_front();
-    }
-    if (r.atrasoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.atrasoMs));
-    json(rs, r.status, r.corpo);
-    return true;
-}
-
 void ShipayFalso::recusa(Rs& rs, int status, const std::string& mensagem, const std::string& onde) {
     recusas_.push_back(onde + ": " + mensagem);
-    json(rs, status, "{\"code\":" + std::to_string(status) + ",\"message\":\"" + escapa(mensagem) + "\"}");
+    respondeJson(rs, status, "{\"code\":" + std::to_string(status) + ",\"message\":\"" + escapaAspas(mensagem) + "\"}");
 }
 
 bool ShipayFalso::autorizado(const Rq& rq, const std::string& esperado, Rs& rs, const std::string& onde) {
@@ -246,7 +209,7 @@ void ShipayFalso::tokens(Rs& rs) {
     ++emitidos_;
     tokenAcesso_ = "acc-" + std::to_string(emitidos_);
     tokenRenovacao_ = "ref-" + std::to_string(emitidos_);
-    json(rs, 200,
+    respondeJson(rs, 200,
          "{\"access_token\":\"" + tokenAcesso_ + "\",\"refresh_token\":\"" + tokenRenovacao_ +
              "\",\"access_token_expires_in\":" + std::to_string(vidaAcesso_) +
              ",\"refresh_token_expires_in\":" + std::to_string(vidaRenovacao_) + "}");
@@ -254,11 +217,11 @@ void ShipayFalso::tokens(Rs& rs) {
 
 void ShipayFalso::login(const Rq& rq, Rs& rs) {
     if (rq.get_header_value("Content-Type") != "application/json") return recusa(rs, 415, "Unsupported Media Type", "login");
-    Json j = parse(rq.body);
+    Json j = leJson(rq.body);
     if (!j || !cJSON_IsObject(j.get())) return recusa(rs, 400, "Invalid JSON", "login");
-    if (texto(cJSON_GetObjectItemCaseSensitive(j.get(), "access_key")) != acesso_ ||
-        texto(cJSON_GetObjectItemCaseSensitive(j.get(), "secret_key")) != segredo_ ||
-        texto(cJSON_GetObjectItemCaseSensitive(j.get(), "client_id")) != cliente_)
+    if (textoJson(cJSON_GetObjectItemCaseSensitive(j.get(), "access_key")) != acesso_ ||
+        textoJson(cJSON_GetObjectItemCaseSensitive(j.get(), "secret_key")) != segredo_ ||
+        textoJson(cJSON_GetObjectItemCaseSensitive(j.get(), "client_id")) != cliente_)
         return recusa(rs, 401, "Unauthorized", "login");
     tokens(rs);
 }
@@ -273,15 +236,15 @@ void ShipayFalso::listaCarteiras(const Rq& rq, Rs& rs) {
     if (!autorizado(rq, tokenAcesso_, rs, "wallets")) return;
     std::string c = "{\"wallets\":[";
     for (std::size_t i = 0; i < carteiras_.size(); ++i)
-        c += std::string(i ? "," : "") + "{\"name\":\"" + escapa(carteiras_[i].first) + "\",\"active\":" +
+        c += std::string(i ? "," : "") + "{\"name\":\"" + escapaAspas(carteiras_[i].first) + "\",\"active\":" +
              (carteiras_[i].second ? "true" : "false") + ",\"logo\":\"\"}";
-    json(rs, 200, c + "]}");
+    respondeJson(rs, 200, c + "]}");
 }
 
 void ShipayFalso::novoPedido(const Rq& rq, Rs& rs) {
     if (!autorizado(rq, tokenAcesso_, rs, "order")) return;
     if (rq.get_header_value("Content-Type") != "application/json") return recusa(rs, 415, "Unsupported Media Type", "order");
-    Json j = parse(rq.body);
+    Json j = leJson(rq.body);
     if (!j || !cJSON_IsObject(j.get())) return recusa(rs, 400, "Invalid JSON", "order");
     std::vector<std::string> chaves;
     for (const cJSON* c = j->child; c; c = c->next) chaves.push_back(c->string ? c->string : "");
@@ -297,32 +260,32 @@ void ShipayFalso::novoPedido(const Rq& rq, Rs& rs) {
     if (!std::regex_search(rq.body, std::regex("\"total\"\\s*:\\s*[0-9]+\\.[0-9]{2}\\s*,")))
         return recusa(rs, 400, "Total must have two decimals", "order");
     bool ativa = false;
-    for (const auto& [nome, a] : carteiras_) ativa = ativa || (a && nome == texto(carteira));
+    for (const auto& [nome, a] : carteiras_) ativa = ativa || (a && nome == textoJson(carteira));
     if (!ativa) return recusa(rs, 400, "Wallet not available", "order");
     const cJSON* item = cJSON_IsArray(itens) && cJSON_GetArraySize(itens) == 1 ? cJSON_GetArrayItem(itens, 0) : nullptr;
     const cJSON* titulo = item ? cJSON_GetObjectItemCaseSensitive(item, "item_title") : nullptr;
     const cJSON* preco = item ? cJSON_GetObjectItemCaseSensitive(item, "unit_price") : nullptr;
     const cJSON* qtd = item ? cJSON_GetObjectItemCaseSensitive(item, "quantity") : nullptr;
-    if (texto(titulo) != "Pagamento" || !cJSON_IsNumber(preco) || preco->valuedouble != total->valuedouble ||
+    if (textoJson(titulo) != "Pagamento" || !cJSON_IsNumber(preco) || preco->valuedouble != total->valuedouble ||
         !cJSON_IsNumber(qtd) || qtd->valuedouble != 1)
         return recusa(rs, 400, "Invalid items", "order");
 
     PedidoFalso p;
     p.id = !proximoId_.empty() ? std::exchange(proximoId_, "") : "ord-" + std::to_string(pedidos_.size() + 1);
-    p.ref = texto(ref);
-    p.carteira = texto(carteira);
+    p.ref = textoJson(ref);
+    p.carteira = textoJson(carteira);
     p.total = total->valuedouble;
     p.corpo = rq.body;
     pedidos_.push_back(p);
-    json(rs, 201,
-         "{\"order_id\":\"" + escapa(p.id) + "\",\"qr_code\":\"" + qrCode_ + "\",\"qr_code_text\":\"000201...\"," +
-             "\"wallet\":\"" + escapa(p.carteira) + "\",\"status\":\"pending\",\"pix_psp\":\"Banco\"}");
+    respondeJson(rs, 201,
+         "{\"order_id\":\"" + escapaAspas(p.id) + "\",\"qr_code\":\"" + qrCode_ + "\",\"qr_code_text\":\"000201...\"," +
+             "\"wallet\":\"" + escapaAspas(p.carteira) + "\",\"status\":\"pending\",\"pix_psp\":\"Banco\"}");
 }
 
 std::string ShipayFalso::corpoPedido(const PedidoFalso& p) const {
-    return "{\"order_id\":\"" + escapa(p.id) + "\",\"status\":\"" + p.estado + "\",\"paid_amount\":" + numero(p.pago) +
-           ",\"total_order\":" + numero(p.total) + ",\"external_id\":\"" + escapa(p.ref) + "\",\"wallet\":\"" +
-           escapa(p.carteira) + "\",\"created_at\":\"2024-03-06T14:30:00\"}";
+    return "{\"order_id\":\"" + escapaAspas(p.id) + "\",\"status\":\"" + p.estado + "\",\"paid_amount\":" + numero(p.pago) +
+           ",\"total_order\":" + numero(p.total) + ",\"external_id\":\"" + escapaAspas(p.ref) + "\",\"wallet\":\"" +
+           escapaAspas(p.carteira) + "\",\"created_at\":\"2024-03-06T14:30:00\"}";
 }
 
 bool ShipayFalso::semCorpo(const Rq& rq, Rs& rs, const std::string& onde) {
@@ -346,7 +309,7 @@ void ShipayFalso::consulta(const std::string& id, const Rq& rq, Rs& rs) {
         consultas_.pop_front();
         if (c.crua) {
             if (c.crua->atrasoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.crua->atrasoMs));
-            return json(rs, c.crua->status, c.crua->corpo);
+            return respondeJson(rs, c.crua->status, c.crua->corpo);
         }
         if (c.estado) {
             p->estado = *c.estado;
@@ -356,7 +319,7 @@ void ShipayFalso::consulta(const std::string& id, const Rq& rq, Rs& rs) {
                 p->pago = 0;  // a refund keeps what was paid
         }
     }
-    json(rs, 200, corpoPedido(*p));
+    respondeJson(rs, 200, corpoPedido(*p));
 }
 
 void ShipayFalso::cancela(const std::string& id, const Rq& rq, Rs& rs) {
@@ -373,7 +336,7 @@ void ShipayFalso::cancela(const std::string& id, const Rq& rq, Rs& rs) {
         p->consultasEmReembolso = 0;
     } else if (p->estado != "refund_pending")
         return recusa(rs, 400, "Order cannot be cancelled", "order cancel");
-    json(rs, 200, "{\"order_id\":\"" + escapa(p->id) + "\",\"status\":\"" + p->estado + "\"}");
+    respondeJson(rs, 200, "{\"order_id\":\"" + escapaAspas(p->id) + "\",\"status\":\"" + p->estado + "\"}");
 }
 
 }  // namespace kel::fakes

@@ -47,16 +47,10 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/RespostasFalsas.h"
 #include "fakes/ServidorHttp.h"
 
 namespace kel::fakes {
-
-struct RespostaCrua {
-    int status = 500;
-    std::string corpo;
-    int atrasoMs = 0;  // waits this long before answering (keep it under a few seconds)
-    int vezes = 1;     // falha(): for this many requests
-};
 
 struct Consulta {
     std::optional<std::string> estado;  // the order's new state before it answers
@@ -135,7 +129,6 @@ private:
     using Rq = httplib::Request;
     using Rs = httplib::Response;
     void atende(const std::string& metodo, const std::string& caminho, const Rq& rq, Rs& rs);
-    bool falhaInjetada(const std::string& metodo, const std::string& caminho, Rs& rs);
     bool autorizado(const Rq& rq, const std::string& esperado, Rs& rs, const std::string& onde);
     void recusa(Rs& rs, int status, const std::string& mensagem, const std::string& onde);
     void tokens(Rs& rs);
@@ -159,7 +152,7 @@ private:
     int emitidos_ = 0;
     std::string tokenAcesso_, tokenRenovacao_;
     std::deque<Consulta> consultas_;
-    std::map<std::string, std::deque<RespostaCrua>> falhas_;
+    FalhasInjetadas falhas_;
     bool reembolsoPendente_ = false;
     int reembolsoApos_ = 0;
     std::string qrCode_;

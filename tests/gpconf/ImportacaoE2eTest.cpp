@@ -18,6 +18,7 @@
 #include "src/common/Hash.h"
 #include "src/common/Instalacao.h"
 #include "src/common/Paths.h"
+#include "support/Comando.h"
 #include "support/Programa.h"
 #include "support/TempDir.h"
 
@@ -32,14 +33,7 @@ namespace {
 int executa(const std::vector<std::string>& args, std::string& saida) {
     std::string comando;
     for (const auto& a : args) comando += "'" + a + "' ";
-    saida.clear();
-    FILE* p = ::popen(comando.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    const int st = ::pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return kel::teste::executa(comando, saida);
 }
 
 class ImportacaoNoPrograma : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include "src/common/Paths.h"
 #include "src/scope/ScopeApi.h"
 #include "support/AlertasGravados.h"
+#include "support/DiarioSimulador.h"
 #include "support/TempDir.h"
 
 namespace kel::teste {
@@ -65,9 +66,7 @@ protected:
 
     template <class F>
     F* sim(const char* nome) {
-        auto* f = reinterpret_cast<F*>(dlsym(handle, nome));
-        EXPECT_NE(f, nullptr) << nome;
-        return f;
+        return entradaDoSimulador<F>(handle, nome);
     }
 
     // Loads a scenario (its text; empty: the defaults) and forgets every earlier state.
@@ -80,28 +79,9 @@ protected:
         sim<decltype(ScopeSimLimpaDiario)>("ScopeSimLimpaDiario")();
     }
 
-    std::string diario() {
-        auto* f = sim<decltype(ScopeSimDiario)>("ScopeSimDiario");
-        int32_t n = f(nullptr, 0);
-        std::string s(static_cast<std::size_t>(n) + 1, '\0');
-        f(s.data(), n + 1);
-        s.resize(static_cast<std::size_t>(n));
-        return s;
-    }
-    std::vector<std::string> linhas(bool eventos = true) {
-        std::vector<std::string> out;
-        std::istringstream in(diario());
-        std::string l;
-        while (std::getline(in, l))
-            if (eventos || l.rfind("# ", 0) != 0) out.push_back(l);
-        return out;
-    }
-    std::vector<std::string> violacoes() {
-        std::vector<std::string> out;
-        for (const auto& l : linhas())
-            if (l.rfind("# VIOLACAO", 0) == 0) out.push_back(l);
-        return out;
-    }
+    std::string diario() { return copiaDoSimulador(sim<decltype(ScopeSimDiario)>("ScopeSimDiario")); }
+    std::vector<std::string> linhas(bool eventos = true) { return linhasDoDiario(diario(), eventos); }
+    std::vector<std::string> violacoes() { return violacoesDoDiario(diario()); }
     bool noDiario(const std::string& trecho) { return diario().find(trecho) != std::string::npos; }
     // The test provokes a violation whose line holds `trecho` (once per call).
     void esperaViolacao(const std::string& trecho) { violacoesEsperadas.push_back(trecho); }

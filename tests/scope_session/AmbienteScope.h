@@ -28,6 +28,7 @@
 #include "src/scope/ScopeIni.h"
 #include "src/scope/ShellScope.h"
 #include "support/AlertasGravados.h"
+#include "support/DiarioSimulador.h"
 #include "support/OperadorGravado.h"
 #include "support/PastaPrograma.h"
 #include "support/ServicosGravados.h"
@@ -105,9 +106,7 @@ protected:
 
     template <class F>
     F* sim(const char* nome) {
-        auto* f = reinterpret_cast<F*>(dlsym(handle, nome));
-        EXPECT_NE(f, nullptr) << nome;
-        return f;
+        return entradaDoSimulador<F>(handle, nome);
     }
 
     // Loads a scenario (its text; empty: the defaults), forgetting every earlier state.
@@ -129,21 +128,8 @@ protected:
         for (auto& v : violacoes()) violacoesVistas.push_back(v);
     }
 
-    std::string diario() {
-        auto* f = sim<decltype(ScopeSimDiario)>("ScopeSimDiario");
-        const int32_t n = f(nullptr, 0);
-        std::string s(static_cast<std::size_t>(n) + 1, '\0');
-        f(s.data(), n + 1);
-        s.resize(static_cast<std::size_t>(n));
-        return s;
-    }
-    std::vector<std::string> linhas() {
-        std::vector<std::string> out;
-        std::istringstream in(diario());
-        std::string l;
-        while (std::getline(in, l)) out.push_back(l);
-        return out;
-    }
+    std::string diario() { return copiaDoSimulador(sim<decltype(ScopeSimDiario)>("ScopeSimDiario")); }
+    std::vector<std::string> linhas() { return linhasDoDiario(diario()); }
     // The calls, each as "Name -> code" (arguments and outputs left out).
     std::vector<std::string> chamadas() {
         std::vector<std::string> out;
@@ -156,13 +142,8 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> eventos(const std::string& prefixo) {
-        std::vector<std::string> out;
-        for (const auto& l : linhas())
-            if (l.rfind(prefixo, 0) == 0) out.push_back(l);
-        return out;
-    }
-    std::vector<std::string> violacoes() { return eventos("# VIOLACAO"); }
+    std::vector<std::string> eventos(const std::string& prefixo) { return linhasQueComecam(diario(), prefixo); }
+    std::vector<std::string> violacoes() { return violacoesDoDiario(diario()); }
     int conta(const std::string& trecho) {
         int n = 0;
         for (const auto& l : linhas())

@@ -12,6 +12,7 @@
 #include "platform/sitef/SimuladorSitef.h"
 #include "src/common/Util.h"
 #include "src/sitef/SitefApi.h"
+#include "support/DiarioSimulador.h"
 
 namespace kel::teste {
 
@@ -29,26 +30,14 @@ public:
 
     // Forgets the process's state and loads the scenario file, as a new process would.
     int32_t cenario(const std::string& arquivo) { return f<decltype(SitefSimCarregaCenario)>("SitefSimCarregaCenario")(arquivo.c_str()); }
-    std::string diario() { return texto(f<decltype(SitefSimDiario)>("SitefSimDiario")); }
+    std::string diario() { return copiaDoSimulador(f<decltype(SitefSimDiario)>("SitefSimDiario")); }
     void limpaDiario() { f<decltype(SitefSimLimpaDiario)>("SitefSimLimpaDiario")(); }
-    std::string estado() { return texto(f<decltype(SitefSimEstado)>("SitefSimEstado")); }
+    std::string estado() { return copiaDoSimulador(f<decltype(SitefSimEstado)>("SitefSimEstado")); }
     std::string identifica() { return f<decltype(SitefSimIdentifica)>("SitefSimIdentifica")(); }
 
     // The journal's lines: every one, or the calls only.
-    std::vector<std::string> linhas(bool eventos = true) {
-        std::vector<std::string> out;
-        std::istringstream in(diario());
-        std::string l;
-        while (std::getline(in, l))
-            if (eventos || l.rfind("# ", 0) != 0) out.push_back(l);
-        return out;
-    }
-    std::vector<std::string> violacoes() {
-        std::vector<std::string> out;
-        for (const auto& l : linhas())
-            if (l.rfind("# VIOLACAO", 0) == 0) out.push_back(l);
-        return out;
-    }
+    std::vector<std::string> linhas(bool eventos = true) { return linhasDoDiario(diario(), eventos); }
+    std::vector<std::string> violacoes() { return violacoesDoDiario(diario()); }
     bool noDiario(const std::string& trecho) { return diario().find(trecho) != std::string::npos; }
     // One of the violations holds the text.
     bool violou(const std::string& trecho) {
@@ -60,17 +49,7 @@ public:
 private:
     template <class F>
     F* f(const char* nome) {
-        auto* p = h_ ? reinterpret_cast<F*>(dlsym(h_, nome)) : nullptr;
-        if (!p) ADD_FAILURE() << "no " << nome;
-        return p;
-    }
-    static std::string texto(int32_t (*copia)(char*, int32_t)) {
-        if (!copia) return "";
-        const int32_t n = copia(nullptr, 0);
-        std::string s(static_cast<std::size_t>(n) + 1, '\0');
-        copia(s.data(), n + 1);
-        s.resize(static_cast<std::size_t>(n));
-        return s;
+        return entradaDoSimulador<F>(h_, nome);
     }
     void* h_;
 };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "src/common/Relogio.h"
+#include "support/Comando.h"
 #include "support/TempDir.h"
 
 namespace kel::teste {
@@ -35,18 +36,6 @@ protected:
     TempDir dir_;
     std::filesystem::path antiga_;
 };
-
-// Output of a command (stdout), and its exit status.
-inline int executa(const std::string& comando, std::string& saida) {
-    saida.clear();
-    FILE* p = ::popen(comando.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    int st = ::pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 inline bool temPythonDbf() {
     std::string s;
