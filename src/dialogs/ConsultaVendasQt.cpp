@@ -74,35 +74,19 @@ constexpr int kReimprime = 1, kSai = 2, kManual = 7;
 
 void registraModeloConsulta() {
     static const bool feito = [] {
-        auto c = [](int id, TipoControle t, int x, int y, int w, int h, std::string texto = {}) {
-            ControleModelo m;
-            m.id = id;
-            m.tipo = t;
-            m.x = x;
-            m.y = y;
-            m.w = w;
-            m.h = h;
-            m.texto = std::move(texto);
-            return m;
-        };
-        auto b = [&c](int id, int x, int y, int w, int h, std::string texto, std::string bmp = {}) {
-            ControleModelo m = c(id, TipoControle::Botao, x, y, w, h, std::move(texto));
-            m.bitmap = std::move(bmp);
-            return m;
-        };
         using T = TipoControle;
         registraModelo({"BROWSECONSULTAVENDAS", "Consulta de Vendas", 740, 500,
                         {
-                            c(4013, T::Texto, 8, 14, 130, 24, "Data das Vendas:"),
-                            c(4001, T::Entrada, 140, 10, 120, 30),
-                            b(500, 270, 8, 150, 34, "Atualizar Dados"),
-                            c(101, T::Grade, 8, 50, 724, 330),
-                            c(4002, T::Texto, 8, 390, 200, 28),
-                            c(4003, T::Entrada, 210, 388, 440, 30),
-                            b(4004, 656, 386, 40, 34, "", "COPY"),
-                            b(501, 8, 430, 230, 60, "F2\r\nReimpressão Manual"),
-                            b(502, 250, 430, 240, 60, "F3\r\nReimprimir Comprovante"),
-                            b(503, 502, 430, 230, 60, "F11\r\nSair"),
+                            controle(4013, T::Texto, 8, 14, 130, 24, "Data das Vendas:"),
+                            controle(4001, T::Entrada, 140, 10, 120, 30),
+                            botao(500, 270, 8, 150, 34, "Atualizar Dados"),
+                            controle(101, T::Grade, 8, 50, 724, 330),
+                            controle(4002, T::Texto, 8, 390, 200, 28),
+                            controle(4003, T::Entrada, 210, 388, 440, 30),
+                            botao(4004, 656, 386, 40, 34, "", "COPY"),
+                            botao(501, 8, 430, 230, 60, "F2\r\nReimpressão Manual"),
+                            botao(502, 250, 430, 240, 60, "F3\r\nReimprimir Comprovante"),
+                            botao(503, 502, 430, 230, 60, "F11\r\nSair"),
                         }});
         return true;
     }();
