@@ -15,4 +15,8 @@ constexpr int kPassoMs = 100;
 // pressed: the button, or Nenhum when the time ran out.
 BotaoCarteira esperaAte(TelaCarteira& tela, std::int64_t inicio, std::int64_t ms);
 
+// The final status stays up for a few seconds, counted down on the close button; a press of
+// it (made after the countdown starts) or a closed screen ends it sooner.
+void contagemFinal(TelaCarteira& tela);
+
 }  // namespace kel::carteira

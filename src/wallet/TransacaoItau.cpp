@@ -31,8 +31,6 @@ using shipay::numeroDe;
 using shipay::textoDe;
 
 constexpr std::int64_t kIntervaloConsultaMs = 2000;  // between two queries of the charge
-constexpr int kContagemFinal = 3;                    // seconds the final status stays up
-const char* const kEncerrar = "ENCERRAR -- [F11]";
 const char* const kConcluida = "CONCLUIDA";
 const char* const kExpirada = "REMOVIDA_PELO_PSP";
 const char* const kRemovida = "REMOVIDA_PELO_USUARIO_RECEBEDOR";
@@ -41,11 +39,7 @@ const char* const kCorpoCancela = "{ \"status\": \"REMOVIDA_PELO_USUARIO_RECEBED
 
 enum class Desfecho { Nenhum, Pago, Cancela, Expirado };
 
-std::string dois(int n) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", n);
-    return b;
-}
+std::string dois(int n) { return StrZero(n, 2); }
 
 std::string ultimos11(const std::string& s) { return s.size() > 11 ? s.substr(s.size() - 11) : s; }
 
@@ -271,19 +265,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hCobranca, const std::string& cTxid, d
         MONTAHASHRETORNO(ultima, hRetorno, false);
     }
 
-    tela->botaoPressionado();  // a press made before the countdown does not end it
-    const std::int64_t inicioContagem = relogio::msMonotonico();
-    int mostrado = 0;
-    for (;;) {
-        const std::int64_t passou = relogio::msMonotonico() - inicioContagem;
-        if (passou >= kContagemFinal * 1000LL || !tela->aberta()) break;
-        const int resta = kContagemFinal - static_cast<int>(passou / 1000);
-        if (resta != mostrado) {
-            tela->legendaEncerrar(std::string(kEncerrar) + "  (" + std::to_string(resta) + " segundos)");
-            mostrado = resta;
-        }
-        if (carteira::esperaAte(*tela, inicioContagem, (passou / 1000 + 1) * 1000) == BotaoCarteira::Encerrar) break;
-    }
+    carteira::contagemFinal(*tela);
     http->end();
 }
 

@@ -29,20 +29,14 @@ namespace kel::shipay {
 namespace {
 
 constexpr std::int64_t kIntervaloConsultaMs = 2000;  // between two queries of the order
-constexpr int kContagemFinal = 3;                    // seconds the final status stays up
 constexpr std::size_t kPrefixoQrCode = 22;  // "data:image/png;base64,"
 constexpr int kTentativasShipoff = 5;
 constexpr int kPausaShipoffMs = 500;
 const char* const kTituloCancelada = "Transação Shipay cancelada";
-const char* const kEncerrar = "ENCERRAR -- [F11]";
 
 enum class Desfecho { Nenhum, Pago, Fechado, Expirado, CancelaOffline, ConfirmaOffline };
 
-std::string dois(int n) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", n);
-    return b;
-}
+std::string dois(int n) { return StrZero(n, 2); }
 
 std::string valorTela(double nValor) { return Trim(Transform(nValor, "@E 999,999.99")); }
 
@@ -292,19 +286,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
     }
 
     if (offline) tela->mostraOpcoesOffline(false);
-    tela->botaoPressionado();  // a press made before the countdown does not end it
-    const std::int64_t inicioContagem = relogio::msMonotonico();
-    int mostrado = 0;
-    for (;;) {
-        const std::int64_t passou = relogio::msMonotonico() - inicioContagem;
-        if (passou >= kContagemFinal * 1000LL || !tela->aberta()) break;
-        const int resta = kContagemFinal - static_cast<int>(passou / 1000);
-        if (resta != mostrado) {
-            tela->legendaEncerrar(std::string(kEncerrar) + "  (" + std::to_string(resta) + " segundos)");
-            mostrado = resta;
-        }
-        if (carteira::esperaAte(*tela, inicioContagem, (passou / 1000 + 1) * 1000) == BotaoCarteira::Encerrar) break;
-    }
+    carteira::contagemFinal(*tela);
     http->end();
 }
 
