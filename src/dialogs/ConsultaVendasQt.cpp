@@ -135,6 +135,47 @@ void ligaSetasData(Entrada* e) {
     if (e) new SetasData(e);
 }
 
+namespace {
+
+// What both browses of the day's sales set up alike: the rows of the date shown, the date
+// field, the purchase-ID line, the grid, the refresh button and the ID's copy button.
+struct Consulta {
+    Data dCarregada;
+    Lista aLinhas;
+    Entrada* oData = nullptr;
+    ControlesIdCompra id;
+    Grade* oBrw = nullptr;
+};
+
+void montaConsulta(Dialogo& dlg, Consulta& c, bool lTodas) {
+    VARARIZIZAVIVIVOR_CARREGAVENDASDBF(c.dCarregada, c.aLinhas, lTodas);
+    c.oData = dlg.entrada(4001);
+    if (c.oData) {
+        c.oData->setText(QString::fromStdString(dataNaTela(c.dCarregada)));
+        ligaSetasData(c.oData);
+    }
+    c.id = ControlesIdCompra{dlg.controle(4002), dlg.entrada(4003), dlg.controle(4004)};
+    if (c.id.id) c.id.id->setReadOnly(true);
+    VARARIZIZAVIVIVOR_DEFINEBROWSECONSULTAVENDAS(c.oBrw, 101, dlg, &c.aLinhas, &c.id);
+
+    if (Botao* b = dlg.botao(500))
+        b->setAcao([&c, lTodas] {
+            // the rows, and what a reprint or report uses, follow the date shown only here
+            c.dCarregada = dataDaTela(c.oData ? c.oData->text().toStdString() : std::string());
+            if (c.oData) c.oData->setText(QString::fromStdString(dataNaTela(c.dCarregada)));
+            VARARIZIZAVIVIVOR_ATUALIZABROWSECONSULTA(c.dCarregada, c.oBrw, lTodas);
+        });
+    if (Botao* b = dlg.botao(4004)) {
+        b->setToolTip(gui::paraQt("Copia ID para a área de transferência"));
+        b->setAcao([&c] {
+            if (c.id.id) COPIAPARACLIPBOARD(gui::deQt(c.id.id->text()));
+            if (c.oBrw) c.oBrw->setFocus();
+        });
+    }
+}
+
+}  // namespace
+
 ConsultaVendas consultaVendas(bool lTodas, bool lEstorno) {
     registraModeloConsulta();
     Dialogo dlg("BROWSECONSULTAVENDAS");
@@ -144,34 +185,11 @@ ConsultaVendas consultaVendas(bool lTodas, bool lEstorno) {
         if (Botao* b = dlg.botao(502)) b->setTexto("F3\r\nSelecionar");
     }
     dlg.setTitulo("Consulta de Vendas");
-    Data dCarregada = hoje();
-    Lista aLinhas;
-    VARARIZIZAVIVIVOR_CARREGAVENDASDBF(dCarregada, aLinhas, lTodas);
-
-    Entrada* oData = dlg.entrada(4001);
-    if (oData) {
-        oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
-        ligaSetasData(oData);
-    }
-    ControlesIdCompra id{dlg.controle(4002), dlg.entrada(4003), dlg.controle(4004)};
-    if (id.id) id.id->setReadOnly(true);
-    Grade* oBrw = nullptr;
-    VARARIZIZAVIVIVOR_DEFINEBROWSECONSULTAVENDAS(oBrw, 101, dlg, &aLinhas, &id);
-
-    if (Botao* b = dlg.botao(500))
-        b->setAcao([&] {
-            // the rows, and what a reprint or report uses, follow the date shown only here
-            dCarregada = dataDaTela(oData ? oData->text().toStdString() : std::string());
-            if (oData) oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
-            VARARIZIZAVIVIVOR_ATUALIZABROWSECONSULTA(dCarregada, oBrw, lTodas);
-        });
-    if (Botao* b = dlg.botao(4004)) {
-        b->setToolTip(gui::paraQt("Copia ID para a área de transferência"));
-        b->setAcao([&] {
-            if (id.id) COPIAPARACLIPBOARD(gui::deQt(id.id->text()));
-            if (oBrw) oBrw->setFocus();
-        });
-    }
+    Consulta c;
+    c.dCarregada = hoje();
+    montaConsulta(dlg, c, lTodas);
+    auto& aLinhas = c.aLinhas;
+    Grade* const oBrw = c.oBrw;
     MapaBotoes hBotoes;
     auto liga = [&](int nId, const char* nome, int r) {
         Botao* b = dlg.botao(nId);
@@ -205,7 +223,7 @@ ConsultaVendas consultaVendas(bool lTodas, bool lEstorno) {
     if (dlg.fechadoPorTempo() || (nResultado != kReimprime && nResultado != kManual)) nResultado = kSai;
     ConsultaVendas r;
     r.nResultado = nResultado;
-    r.dCarregada = dCarregada;
+    r.dCarregada = c.dCarregada;
     const int n = oBrw ? oBrw->linhaAtual() : 0;
     if (n >= 1 && n <= static_cast<int>(aLinhas.size())) r.linha = aLinhas[n - 1].lista();
     return r;
@@ -215,33 +233,12 @@ void consultaRelatorio(const Data& dData) {
     registraModeloConsulta();
     Dialogo dlg("BROWSECONSULTAVENDAS");
     dlg.setTitulo("Consulta de Vendas");
-    Data dCarregada = dData;
-    Lista aLinhas;
-    VARARIZIZAVIVIVOR_CARREGAVENDASDBF(dCarregada, aLinhas, true);
-
-    Entrada* oData = dlg.entrada(4001);
-    if (oData) {
-        oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
-        ligaSetasData(oData);
-    }
-    ControlesIdCompra id{dlg.controle(4002), dlg.entrada(4003), dlg.controle(4004)};
-    if (id.id) id.id->setReadOnly(true);
-    Grade* oBrw = nullptr;
-    VARARIZIZAVIVIVOR_DEFINEBROWSECONSULTAVENDAS(oBrw, 101, dlg, &aLinhas, &id);
-
-    if (Botao* b = dlg.botao(500))
-        b->setAcao([&] {
-            dCarregada = dataDaTela(oData ? oData->text().toStdString() : std::string());
-            if (oData) oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
-            VARARIZIZAVIVIVOR_ATUALIZABROWSECONSULTA(dCarregada, oBrw, true);
-        });
-    if (Botao* b = dlg.botao(4004)) {
-        b->setToolTip(gui::paraQt("Copia ID para a área de transferência"));
-        b->setAcao([&] {
-            if (id.id) COPIAPARACLIPBOARD(gui::deQt(id.id->text()));
-            if (oBrw) oBrw->setFocus();
-        });
-    }
+    Consulta c;
+    c.dCarregada = dData;
+    montaConsulta(dlg, c, true);
+    const auto& aLinhas = c.aLinhas;
+    const Data& dCarregada = c.dCarregada;
+    Grade* const oBrw = c.oBrw;
     MapaBotoes hBotoes;
     if (Botao* b = dlg.botao(502)) {
         b->setTexto("F3\r\nImprimir");
