@@ -260,14 +260,9 @@ std::optional<int32_t> codigo(const std::string& t0) {
     return static_cast<int32_t>(neg ? -v : v);
 }
 
-int interpreta(const std::string& texto0, Cenario& c, std::string& erro) {
-    std::string texto = paraCp1252(texto0);
-    std::vector<int> ruins;
-    auto linhas = leIni(texto, &ruins);
-    if (!ruins.empty()) {
-        erro = "linha sem '=' nem seção";
-        return ruins.front();
-    }
+int interpreta(const std::string& texto, Cenario& c, std::string& erro) {
+    std::vector<simulador::LinhaIni> linhas;
+    if (const int ruim = simulador::linhasDoCenario(texto, linhas, erro)) return ruim;
     for (const auto& l : linhas) {
         const std::string& s = l.secao;
         const std::string& k = l.chave;

@@ -829,14 +829,7 @@ const char* ScopeSimIdentifica(void) { return "SIMULADOR SCOPE 1.0 - sem valor";
 int32_t ScopeSimCarregaCenario(const char* caminho) { return carrega(caminho); }
 
 int32_t ScopeSimDiario(char* buf, int32_t tam) {
-    std::string d;
-    for (const auto& l : S().diario) d += l + "\n";
-    if (buf && tam > 0) {
-        std::size_t n = d.size() < static_cast<std::size_t>(tam) - 1 ? d.size() : static_cast<std::size_t>(tam) - 1;
-        std::memcpy(buf, d.data(), n);
-        buf[n] = 0;
-    }
-    return static_cast<int32_t>(d.size());
+    return simulador::copiaParaBuffer(simulador::emTexto(S().diario), buf, tam);
 }
 
 void ScopeSimLimpaDiario(void) { S().diario.clear(); }

@@ -1,6 +1,8 @@
 #include "platform/simulador/Diario.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 
@@ -47,6 +49,24 @@ void guardaLinha(std::vector<std::string>& diario, std::size_t maximo, const std
         std::ofstream f(arquivo, std::ios::app | std::ios::binary);
         f << linha << '\n';
     }
+}
+
+std::string emTexto(const std::vector<std::string>& diario) {
+    std::string d;
+    for (const auto& l : diario) {
+        d += l;
+        d += '\n';
+    }
+    return d;
+}
+
+int32_t copiaParaBuffer(const std::string& texto, char* buf, int32_t tam) {
+    if (buf && tam > 0) {
+        const std::size_t n = std::min(texto.size(), static_cast<std::size_t>(tam) - 1);
+        std::memcpy(buf, texto.data(), n);
+        buf[n] = 0;
+    }
+    return static_cast<int32_t>(texto.size());
 }
 
 }  // namespace simulador

@@ -23,6 +23,13 @@ std::string doAmbiente(const char* variavel, const std::string& padrao);
 void guardaLinha(std::vector<std::string>& diario, std::size_t maximo, const std::string& arquivo,
                  const std::string& linha);
 
+// The journal as one text, a line feed after each line.
+std::string emTexto(const std::vector<std::string>& diario);
+
+// Hands `texto` to the caller's buffer of `tam` bytes: as much as fits, NUL-terminated. The
+// whole text's length, so that a caller can ask again with room enough.
+int32_t copiaParaBuffer(const std::string& texto, char* buf, int32_t tam);
+
 // The journal line of one call: its name, its arguments, its code and its outputs.
 class Registro {
 public:

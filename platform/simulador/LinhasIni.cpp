@@ -138,4 +138,12 @@ std::vector<LinhaIni> leIni(const std::string& texto, std::vector<int>* ruins) {
     return out;
 }
 
+int linhasDoCenario(const std::string& texto, std::vector<LinhaIni>& linhas, std::string& erro) {
+    std::vector<int> ruins;
+    linhas = leIni(paraCp1252(texto), &ruins);
+    if (ruins.empty()) return 0;
+    erro = "linha sem '=' nem seção";
+    return ruins.front();
+}
+
 }  // namespace simulador

@@ -39,4 +39,8 @@ struct LinhaIni {
 // that are neither.
 std::vector<LinhaIni> leIni(const std::string& texto, std::vector<int>* ruins = nullptr);
 
+// The lines of a scenario file (UTF-8 or Windows-1252) in Windows-1252: 0 when every line
+// is good, else the first bad line's number, with `erro` saying why.
+int linhasDoCenario(const std::string& texto, std::vector<LinhaIni>& linhas, std::string& erro);
+
 }  // namespace simulador

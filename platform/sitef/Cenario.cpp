@@ -174,14 +174,9 @@ std::optional<long long> inteiro(const std::string& t) {
     return std::strtoll(t.c_str(), nullptr, 10);
 }
 
-int interpreta(const std::string& texto0, Cenario& c, std::string& erro) {
-    const std::string texto = simulador::paraCp1252(texto0);
-    std::vector<int> ruins;
-    auto linhas = simulador::leIni(texto, &ruins);
-    if (!ruins.empty()) {
-        erro = "linha sem '=' nem seção";
-        return ruins.front();
-    }
+int interpreta(const std::string& texto, Cenario& c, std::string& erro) {
+    std::vector<simulador::LinhaIni> linhas;
+    if (const int ruim = simulador::linhasDoCenario(texto, linhas, erro)) return ruim;
     for (const auto& l : linhas) {
         const std::string& s = l.secao;
         const std::string& k = l.chave;

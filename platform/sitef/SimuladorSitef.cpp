@@ -674,26 +674,15 @@ const char* SitefSimIdentifica(void) { return "SIMULADOR CLISITEF 1.0 - sem valo
 
 int32_t SitefSimCarregaCenario(const char* caminho) { return carrega(caminho); }
 
-static int32_t copia(const std::string& d, char* buf, int32_t tam) {
-    if (buf && tam > 0) {
-        std::size_t n = d.size() < static_cast<std::size_t>(tam) - 1 ? d.size() : static_cast<std::size_t>(tam) - 1;
-        std::memcpy(buf, d.data(), n);
-        buf[n] = 0;
-    }
-    return static_cast<int32_t>(d.size());
-}
-
 int32_t SitefSimDiario(char* buf, int32_t tam) {
-    std::string d;
-    for (const auto& l : S().diario) d += l + "\n";
-    return copia(d, buf, tam);
+    return simulador::copiaParaBuffer(simulador::emTexto(S().diario), buf, tam);
 }
 
 void SitefSimLimpaDiario(void) { S().diario.clear(); }
 
 int32_t SitefSimEstado(char* buf, int32_t tam) {
     garante();
-    return copia(estadoEmTexto(), buf, tam);
+    return simulador::copiaParaBuffer(estadoEmTexto(), buf, tam);
 }
 
 int32_t ConfiguraIntSiTefInterativoEx(char* IPSiTef, char* IdLoja, char* IdTerminal, char* Reservado,
