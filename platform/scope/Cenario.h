@@ -9,7 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/simulador/LinhasIni.h"
+
 namespace scopesim {
+
+// The scenario lines are read with the simulators' INI helpers.
+using simulador::escapes;
+using simulador::leIni;
+using simulador::LinhaIni;
+using simulador::palavras;
+using simulador::paraCp1252;
 
 enum class TipoPasso { Ocupado, Estado, Aprova, Fim };
 
@@ -86,23 +95,7 @@ const std::vector<std::string>& nomesCampos();
 // Parses a scenario; 0 when good, else the number of the first bad line (and `erro` says why).
 int interpreta(const std::string& texto, Cenario& c, std::string& erro);
 
-// Windows-1252 text from a file that may be UTF-8 (Latin-1 range and the Windows-1252 extras).
-std::string paraCp1252(const std::string& s);
-
 // A code: "0x" prefix or any hex letter means hexadecimal, else decimal.
 std::optional<int32_t> codigo(const std::string& t);
-
-// "\n" in a value stands for a line feed, "\r" for a carriage return, "\\" for a backslash.
-std::string escapes(const std::string& v);
-// Words separated by blanks; "..." groups blanks into one word (the quotes are dropped);
-// `ok` is false when a quote is left open.
-std::vector<std::string> palavras(const std::string& s, bool& ok);
-
-// Lines of an INI file: section, key, value (trimmed, one pair of quotes removed).
-struct LinhaIni {
-    std::string secao, chave, valor;
-    int linha = 0;
-};
-std::vector<LinhaIni> leIni(const std::string& texto, std::vector<int>* ruins = nullptr);
 
 }  // namespace scopesim

@@ -76,6 +76,8 @@
 
 #include "platform/scope/Cenario.h"
 #include "platform/scope/SimuladorScope.h"
+#include "platform/simulador/ArquivoCenario.h"
+#include "platform/simulador/Diario.h"
 
 using namespace scopesim;
 
@@ -208,113 +210,34 @@ std::string fmtCodigo(int32_t c) {
     return b;
 }
 
-std::string aspas(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
-        else if (c < 0x20) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            out += b;
-        } else out += static_cast<char>(c);
-    }
-    return out + "\"";
-}
+using simulador::aspas;
 
 void anota(const std::string& linha) {
     Estado& s = S();
-    std::string arq = s.cen.diario;
-    if (const char* e = std::getenv("SCOPESIM_DIARIO"); e && *e) arq = e;
-    const std::size_t maximo = arq.empty() ? MAX_DIARIO : MAX_DIARIO_COM_ARQUIVO;
-    if (s.diario.size() >= maximo) s.diario.erase(s.diario.begin(), s.diario.begin() + maximo / 10);
-    s.diario.push_back(linha);
-    if (!arq.empty()) {
-        std::ofstream f(arq, std::ios::app | std::ios::binary);
-        f << linha << '\n';
-    }
+    const std::string arq = simulador::doAmbiente("SCOPESIM_DIARIO", s.cen.diario);
+    simulador::guardaLinha(s.diario, arq.empty() ? MAX_DIARIO : MAX_DIARIO_COM_ARQUIVO, arq, linha);
 }
 
 void violacao(const std::string& o) { anota("# VIOLACAO " + o); }
 
-class Registro {
-public:
-    explicit Registro(const char* nome) : l_(nome) { l_ += '('; }
-    Registro& n(long long v) { return sep() << std::to_string(v); }
-    Registro& c(int32_t v) { return sep() << fmtCodigo(v); }
-    Registro& t(const char* v) { return sep() << (v ? aspas(v) : std::string("NULL")); }
-    Registro& b(const char* rotulo) { return sep() << rotulo; }
-    void saida(const std::string& s) { saida_ += saida_.empty() ? " => " + s : ", " + s; }
-    int32_t fim(int32_t codigo) {
-        anota(l_ + ") -> " + fmtCodigo(codigo) + saida_);
-        return codigo;
-    }
+const simulador::Registro::Forma kFormaDiario{anota, fmtCodigo, std::string::npos};
 
-private:
-    Registro& sep() {
-        if (args_++) l_ += ", ";
-        return *this;
-    }
-    Registro& operator<<(const std::string& s) {
-        l_ += s;
-        return *this;
-    }
-    std::string l_, saida_;
-    int args_ = 0;
+class Registro : public simulador::Registro {
+public:
+    explicit Registro(const char* nome) : simulador::Registro(nome, kFormaDiario) {}
 };
 
 // ---- scenario ---------------------------------------------------------------------------
 
-std::string pastaDaBiblioteca() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ScopeSimIdentifica), &info) && info.dli_fname) {
-        std::string p = info.dli_fname;
-        auto b = p.rfind('/');
-        if (b != std::string::npos) return p.substr(0, b);
-    }
-    return ".";
-}
-
-bool leArquivo(const std::string& caminho, std::string& texto) {
-    std::ifstream f(caminho, std::ios::binary);
-    if (!f) return false;
-    std::stringstream ss;
-    ss << f.rdbuf();
-    texto = ss.str();
-    return true;
-}
+using simulador::leArquivo;
 
 int32_t carrega(const char* caminho) {
     Estado& s = S();
     s = Estado{};
     s.carregado = true;
-    std::string arq = caminho ? caminho : "";
-    if (arq.empty()) {
-        if (const char* e = std::getenv("SCOPESIM_CENARIO"); e && *e) arq = e;
-        else {
-            std::string beside = pastaDaBiblioteca() + "/scope-sim.ini";
-            if (access(beside.c_str(), R_OK) == 0) arq = beside;
-        }
-    }
-    if (arq.empty()) {
-        anota("# CENARIO padrão (tudo aprovado)");
-        return 0;
-    }
-    std::string texto, erro;
-    if (!leArquivo(arq, texto)) {
-        anota("# CENARIO ilegível: " + arq);
-        return -1;
-    }
-    int ruim = interpreta(texto, s.cen, erro);
-    if (ruim) {
-        Cenario vazio;
-        s.cen = vazio;
-        anota("# CENARIO " + arq + " linha " + std::to_string(ruim) + ": " + erro);
-        return ruim;
-    }
-    anota("# CENARIO " + arq);
-    return 0;
+    const std::string pasta = simulador::pastaDaBiblioteca(reinterpret_cast<void*>(&ScopeSimIdentifica));
+    const std::string arq = simulador::arquivoCenario(caminho, "SCOPESIM_CENARIO", pasta, "scope-sim.ini");
+    return simulador::leCenario(arq, s.cen, interpreta, anota);
 }
 
 void garante() {
@@ -345,8 +268,7 @@ bool temSecaoIni(const std::string& secao) {
 }
 
 std::string caminhoIni() {
-    if (const char* e = std::getenv("SCOPESIM_INI"); e && *e) return e;
-    return "scope.ini";
+    return simulador::doAmbiente("SCOPESIM_INI", "scope.ini");
 }
 
 std::string apara(const std::string& v) {
@@ -907,14 +829,7 @@ const char* ScopeSimIdentifica(void) { return "SIMULADOR SCOPE 1.0 - sem valor";
 int32_t ScopeSimCarregaCenario(const char* caminho) { return carrega(caminho); }
 
 int32_t ScopeSimDiario(char* buf, int32_t tam) {
-    std::string d;
-    for (const auto& l : S().diario) d += l + "\n";
-    if (buf && tam > 0) {
-        std::size_t n = d.size() < static_cast<std::size_t>(tam) - 1 ? d.size() : static_cast<std::size_t>(tam) - 1;
-        std::memcpy(buf, d.data(), n);
-        buf[n] = 0;
-    }
-    return static_cast<int32_t>(d.size());
+    return simulador::copiaParaBuffer(simulador::emTexto(S().diario), buf, tam);
 }
 
 void ScopeSimLimpaDiario(void) { S().diario.clear(); }

@@ -4,19 +4,15 @@
 
 #include <cstdlib>
 
-#include "platform/scope/Cenario.h"
+#include "platform/simulador/LinhasIni.h"
 
 namespace sitefsim {
 
 namespace {
 
-bool igual(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
-
-std::optional<bool> logico(const std::string& v) {
-    if (igual(v, "sim") || igual(v, "s") || igual(v, "1")) return true;
-    if (igual(v, "nao") || igual(v, "n") || igual(v, "0") || igual(v, "não")) return false;
-    return std::nullopt;
-}
+using simulador::igual;
+using simulador::logico;
+using simulador::semComentario;
 
 std::optional<int32_t> codigo(const std::string& t) {
     auto n = inteiro(t);
@@ -24,23 +20,9 @@ std::optional<int32_t> codigo(const std::string& t) {
     return static_cast<int32_t>(*n);
 }
 
-// A ';' after a blank, outside quotes, starts a comment.
-std::string semComentario(const std::string& v) {
-    bool aspas = false;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == '"') aspas = !aspas;
-        if (!aspas && v[i] == ';' && i > 0 && (v[i - 1] == ' ' || v[i - 1] == '\t')) {
-            std::size_t f = i;
-            while (f > 0 && (v[f - 1] == ' ' || v[f - 1] == '\t')) --f;
-            return v.substr(0, f);
-        }
-    }
-    return v;
-}
-
 bool codigos(const std::string& v, std::deque<int32_t>& fila) {
     bool ok = true;
-    for (const auto& w : scopesim::palavras(v, ok)) {
+    for (const auto& w : simulador::palavras(v, ok)) {
         auto c = codigo(w);
         if (!c) return false;
         fila.push_back(*c);
@@ -57,7 +39,7 @@ bool numeroDe(const std::string& v, int& alvo, long long minimo, long long maxim
 
 bool passo(const std::string& v, Passo& p, std::string& erro) {
     bool ok = true;
-    auto w = scopesim::palavras(v, ok);
+    auto w = simulador::palavras(v, ok);
     if (!ok || w.empty()) {
         erro = "passo vazio ou aspas abertas";
         return false;
@@ -83,7 +65,7 @@ bool passo(const std::string& v, Passo& p, std::string& erro) {
             erro = "atributo sem '=': " + w[i];
             return false;
         }
-        const std::string k = w[i].substr(0, eq), val = scopesim::escapes(w[i].substr(eq + 1));
+        const std::string k = w[i].substr(0, eq), val = simulador::escapes(w[i].substr(eq + 1));
         bool bom = true;
         if (igual(k, "texto")) p.texto = val;
         else if (igual(k, "campo")) bom = numeroDe(val, p.campo, 0, 99999);
@@ -192,14 +174,9 @@ std::optional<long long> inteiro(const std::string& t) {
     return std::strtoll(t.c_str(), nullptr, 10);
 }
 
-int interpreta(const std::string& texto0, Cenario& c, std::string& erro) {
-    const std::string texto = scopesim::paraCp1252(texto0);
-    std::vector<int> ruins;
-    auto linhas = scopesim::leIni(texto, &ruins);
-    if (!ruins.empty()) {
-        erro = "linha sem '=' nem seção";
-        return ruins.front();
-    }
+int interpreta(const std::string& texto, Cenario& c, std::string& erro) {
+    std::vector<simulador::LinhaIni> linhas;
+    if (const int ruim = simulador::linhasDoCenario(texto, linhas, erro)) return ruim;
     for (const auto& l : linhas) {
         const std::string& s = l.secao;
         const std::string& k = l.chave;

@@ -1,6 +1,7 @@
 // The scenario of the simulated SiTef library: what the configuration, the PIN pad and each
 // function answer. The file format is described in README.md beside this file; it is read
-// with the INI-line helpers of the simulated Scope library, so both scenarios look alike.
+// with the simulators' INI-line helpers (platform/simulador/LinhasIni.h), so both scenarios
+// look alike.
 #pragma once
 #include <cstdint>
 #include <deque>

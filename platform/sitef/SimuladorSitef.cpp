@@ -45,7 +45,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/scope/Cenario.h"
+#include "platform/simulador/ArquivoCenario.h"
+#include "platform/simulador/Diario.h"
+#include "platform/simulador/LinhasIni.h"
 #include "platform/sitef/Cenario.h"
 #include "platform/sitef/SimuladorSitef.h"
 #include "platform/win/EscritaAtomica.h"
@@ -140,67 +142,23 @@ bool soDigitos(const std::string& v) {
 
 // ---- journal -------------------------------------------------------------------------------
 
-std::string aspas(const std::string& s, std::size_t max = 200) {
-    std::string out = "\"";
-    std::size_t n = 0;
-    for (unsigned char c : s) {
-        if (n++ == max) {
-            out += "...";
-            break;
-        }
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            out += b;
-        } else out += static_cast<char>(c);
-    }
-    out += "\"";
-    if (s.size() > max) out += "(" + std::to_string(s.size()) + ")";
-    return out;
-}
+// Texts are journalled up to 200 bytes.
+std::string aspas(const std::string& s, std::size_t max = 200) { return simulador::aspas(s, max); }
 
 void anota(const std::string& linha) {
     Estado& s = S();
-    if (s.diario.size() >= MAX_DIARIO) s.diario.erase(s.diario.begin(), s.diario.begin() + MAX_DIARIO / 10);
-    s.diario.push_back(linha);
-    std::string arq = s.cen.diario;
-    if (const char* e = std::getenv("SITEFSIM_DIARIO"); e && *e) arq = e;
-    if (!arq.empty()) {
-        std::ofstream f(arq, std::ios::app | std::ios::binary);
-        f << linha << '\n';
-    }
+    simulador::guardaLinha(s.diario, MAX_DIARIO, simulador::doAmbiente("SITEFSIM_DIARIO", s.cen.diario), linha);
 }
 
 void violacao(const std::string& o) { anota("# VIOLACAO " + o); }
 
-class Registro {
-public:
-    explicit Registro(const char* nome) : l_(nome) { l_ += '('; }
-    Registro& n(long long v) { return sep() << std::to_string(v); }
-    Registro& t(const char* v) { return sep() << (v ? aspas(v) : std::string("NULL")); }
-    Registro& b(const std::string& rotulo) { return sep() << rotulo; }
-    void saida(const std::string& s) { saida_ += saida_.empty() ? " => " + s : ", " + s; }
-    int32_t fim(int32_t codigo) {
-        anota(l_ + ") -> " + std::to_string(codigo) + saida_);
-        return codigo;
-    }
+std::string decimal(int32_t codigo) { return std::to_string(codigo); }
 
-private:
-    Registro& sep() {
-        if (args_++) l_ += ", ";
-        return *this;
-    }
-    Registro& operator<<(const std::string& s) {
-        l_ += s;
-        return *this;
-    }
-    std::string l_, saida_;
-    int args_ = 0;
+const simulador::Registro::Forma kFormaDiario{anota, decimal, 200};
+
+class Registro : public simulador::Registro {
+public:
+    explicit Registro(const char* nome) : simulador::Registro(nome, kFormaDiario) {}
 };
 
 // ---- server state --------------------------------------------------------------------------
@@ -269,29 +227,11 @@ void leEstado() {
 
 // ---- scenario ------------------------------------------------------------------------------
 
-std::string pastaDaBiblioteca() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&SitefSimIdentifica), &info) && info.dli_fname) {
-        std::string p = info.dli_fname;
-        auto b = p.rfind('/');
-        if (b != std::string::npos) return p.substr(0, b);
-    }
-    return ".";
-}
-
-bool leArquivo(const std::string& caminho, std::string& conteudo) {
-    std::ifstream f(caminho, std::ios::binary);
-    if (!f) return false;
-    std::stringstream ss;
-    ss << f.rdbuf();
-    conteudo = ss.str();
-    return true;
-}
+using simulador::leArquivo;
 
 void abreEstado() {
     Estado& s = S();
-    std::string arq = s.cen.estado;
-    if (const char* e = std::getenv("SITEFSIM_ESTADO"); e && *e) arq = e;
+    std::string arq = simulador::doAmbiente("SITEFSIM_ESTADO", s.cen.estado);
     if (arq.empty()) arq = "clisitef-sim.estado";
     s.arquivoEstado = absoluto(arq);
     leEstado();
@@ -301,28 +241,9 @@ int32_t carrega(const char* caminho) {
     Estado& s = S();
     s = Estado{};
     s.carregado = true;
-    std::string arq = caminho ? caminho : "";
-    if (arq.empty()) {
-        if (const char* e = std::getenv("SITEFSIM_CENARIO"); e && *e) arq = e;
-        else if (std::string beside = pastaDaBiblioteca() + "/clisitef-sim.ini"; access(beside.c_str(), R_OK) == 0)
-            arq = beside;
-    }
-    int32_t r = 0;
-    if (arq.empty()) {
-        anota("# CENARIO padrão (tudo aprovado)");
-    } else {
-        std::string conteudo, erro;
-        if (!leArquivo(arq, conteudo)) {
-            anota("# CENARIO ilegível: " + arq);
-            r = -1;
-        } else if (int ruim = interpreta(conteudo, s.cen, erro)) {
-            s.cen = Cenario{};
-            anota("# CENARIO " + arq + " linha " + std::to_string(ruim) + ": " + erro);
-            r = ruim;
-        } else {
-            anota("# CENARIO " + arq);
-        }
-    }
+    const std::string pasta = simulador::pastaDaBiblioteca(reinterpret_cast<void*>(&SitefSimIdentifica));
+    const std::string arq = simulador::arquivoCenario(caminho, "SITEFSIM_CENARIO", pasta, "clisitef-sim.ini");
+    const int32_t r = simulador::leCenario(arq, s.cen, interpreta, anota);
     abreEstado();
     return r;
 }
@@ -334,12 +255,11 @@ void garante() {
 // ---- clisitef.ini --------------------------------------------------------------------------
 
 std::string valorIni(const std::string& secao, const std::string& chave, bool* existe = nullptr) {
-    std::string arq = "clisitef.ini";
-    if (const char* e = std::getenv("SITEFSIM_INI"); e && *e) arq = e;
+    const std::string arq = simulador::doAmbiente("SITEFSIM_INI", "clisitef.ini");
     std::string conteudo;
     if (existe) *existe = false;
     if (!leArquivo(arq, conteudo)) return "";
-    for (const auto& l : scopesim::leIni(conteudo))
+    for (const auto& l : simulador::leIni(conteudo))
         if (strcasecmp(l.secao.c_str(), secao.c_str()) == 0 && strcasecmp(l.chave.c_str(), chave.c_str()) == 0) {
             if (existe) *existe = true;
             return l.valor;
@@ -754,26 +674,15 @@ const char* SitefSimIdentifica(void) { return "SIMULADOR CLISITEF 1.0 - sem valo
 
 int32_t SitefSimCarregaCenario(const char* caminho) { return carrega(caminho); }
 
-static int32_t copia(const std::string& d, char* buf, int32_t tam) {
-    if (buf && tam > 0) {
-        std::size_t n = d.size() < static_cast<std::size_t>(tam) - 1 ? d.size() : static_cast<std::size_t>(tam) - 1;
-        std::memcpy(buf, d.data(), n);
-        buf[n] = 0;
-    }
-    return static_cast<int32_t>(d.size());
-}
-
 int32_t SitefSimDiario(char* buf, int32_t tam) {
-    std::string d;
-    for (const auto& l : S().diario) d += l + "\n";
-    return copia(d, buf, tam);
+    return simulador::copiaParaBuffer(simulador::emTexto(S().diario), buf, tam);
 }
 
 void SitefSimLimpaDiario(void) { S().diario.clear(); }
 
 int32_t SitefSimEstado(char* buf, int32_t tam) {
     garante();
-    return copia(estadoEmTexto(), buf, tam);
+    return simulador::copiaParaBuffer(estadoEmTexto(), buf, tam);
 }
 
 int32_t ConfiguraIntSiTefInterativoEx(char* IPSiTef, char* IdLoja, char* IdTerminal, char* Reservado,

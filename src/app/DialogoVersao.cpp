@@ -25,17 +25,7 @@ const char* const kTitulo = "Zurivudovud EDO";
 // Dialog units of the templates, in pixels.
 constexpr int kUnidade = 2;
 
-ControleModelo controle(int id, TipoControle tipo, int x, int y, int w, int h, std::string texto = {}) {
-    ControleModelo c;
-    c.id = id;
-    c.tipo = tipo;
-    c.x = x;
-    c.y = y;
-    c.w = w;
-    c.h = h;
-    c.texto = std::move(texto);
-    return c;
-}
+using dialogos::controle;
 
 void registraModelos() {
     static const bool feito = [] {

@@ -74,35 +74,19 @@ constexpr int kReimprime = 1, kSai = 2, kManual = 7;
 
 void registraModeloConsulta() {
     static const bool feito = [] {
-        auto c = [](int id, TipoControle t, int x, int y, int w, int h, std::string texto = {}) {
-            ControleModelo m;
-            m.id = id;
-            m.tipo = t;
-            m.x = x;
-            m.y = y;
-            m.w = w;
-            m.h = h;
-            m.texto = std::move(texto);
-            return m;
-        };
-        auto b = [&c](int id, int x, int y, int w, int h, std::string texto, std::string bmp = {}) {
-            ControleModelo m = c(id, TipoControle::Botao, x, y, w, h, std::move(texto));
-            m.bitmap = std::move(bmp);
-            return m;
-        };
         using T = TipoControle;
         registraModelo({"BROWSECONSULTAVENDAS", "Consulta de Vendas", 740, 500,
                         {
-                            c(4013, T::Texto, 8, 14, 130, 24, "Data das Vendas:"),
-                            c(4001, T::Entrada, 140, 10, 120, 30),
-                            b(500, 270, 8, 150, 34, "Atualizar Dados"),
-                            c(101, T::Grade, 8, 50, 724, 330),
-                            c(4002, T::Texto, 8, 390, 200, 28),
-                            c(4003, T::Entrada, 210, 388, 440, 30),
-                            b(4004, 656, 386, 40, 34, "", "COPY"),
-                            b(501, 8, 430, 230, 60, "F2\r\nReimpressão Manual"),
-                            b(502, 250, 430, 240, 60, "F3\r\nReimprimir Comprovante"),
-                            b(503, 502, 430, 230, 60, "F11\r\nSair"),
+                            controle(4013, T::Texto, 8, 14, 130, 24, "Data das Vendas:"),
+                            controle(4001, T::Entrada, 140, 10, 120, 30),
+                            botao(500, 270, 8, 150, 34, "Atualizar Dados"),
+                            controle(101, T::Grade, 8, 50, 724, 330),
+                            controle(4002, T::Texto, 8, 390, 200, 28),
+                            controle(4003, T::Entrada, 210, 388, 440, 30),
+                            botao(4004, 656, 386, 40, 34, "", "COPY"),
+                            botao(501, 8, 430, 230, 60, "F2\r\nReimpressão Manual"),
+                            botao(502, 250, 430, 240, 60, "F3\r\nReimprimir Comprovante"),
+                            botao(503, 502, 430, 230, 60, "F11\r\nSair"),
                         }});
         return true;
     }();
@@ -151,6 +135,47 @@ void ligaSetasData(Entrada* e) {
     if (e) new SetasData(e);
 }
 
+namespace {
+
+// What both browses of the day's sales set up alike: the rows of the date shown, the date
+// field, the purchase-ID line, the grid, the refresh button and the ID's copy button.
+struct Consulta {
+    Data dCarregada;
+    Lista aLinhas;
+    Entrada* oData = nullptr;
+    ControlesIdCompra id;
+    Grade* oBrw = nullptr;
+};
+
+void montaConsulta(Dialogo& dlg, Consulta& c, bool lTodas) {
+    VARARIZIZAVIVIVOR_CARREGAVENDASDBF(c.dCarregada, c.aLinhas, lTodas);
+    c.oData = dlg.entrada(4001);
+    if (c.oData) {
+        c.oData->setText(QString::fromStdString(dataNaTela(c.dCarregada)));
+        ligaSetasData(c.oData);
+    }
+    c.id = ControlesIdCompra{dlg.controle(4002), dlg.entrada(4003), dlg.controle(4004)};
+    if (c.id.id) c.id.id->setReadOnly(true);
+    VARARIZIZAVIVIVOR_DEFINEBROWSECONSULTAVENDAS(c.oBrw, 101, dlg, &c.aLinhas, &c.id);
+
+    if (Botao* b = dlg.botao(500))
+        b->setAcao([&c, lTodas] {
+            // the rows, and what a reprint or report uses, follow the date shown only here
+            c.dCarregada = dataDaTela(c.oData ? c.oData->text().toStdString() : std::string());
+            if (c.oData) c.oData->setText(QString::fromStdString(dataNaTela(c.dCarregada)));
+            VARARIZIZAVIVIVOR_ATUALIZABROWSECONSULTA(c.dCarregada, c.oBrw, lTodas);
+        });
+    if (Botao* b = dlg.botao(4004)) {
+        b->setToolTip(gui::paraQt("Copia ID para a área de transferência"));
+        b->setAcao([&c] {
+            if (c.id.id) COPIAPARACLIPBOARD(gui::deQt(c.id.id->text()));
+            if (c.oBrw) c.oBrw->setFocus();
+        });
+    }
+}
+
+}  // namespace
+
 ConsultaVendas consultaVendas(bool lTodas, bool lEstorno) {
     registraModeloConsulta();
     Dialogo dlg("BROWSECONSULTAVENDAS");
@@ -160,34 +185,11 @@ ConsultaVendas consultaVendas(bool lTodas, bool lEstorno) {
         if (Botao* b = dlg.botao(502)) b->setTexto("F3\r\nSelecionar");
     }
     dlg.setTitulo("Consulta de Vendas");
-    Data dCarregada = hoje();
-    Lista aLinhas;
-    VARARIZIZAVIVIVOR_CARREGAVENDASDBF(dCarregada, aLinhas, lTodas);
-
-    Entrada* oData = dlg.entrada(4001);
-    if (oData) {
-        oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
-        ligaSetasData(oData);
-    }
-    ControlesIdCompra id{dlg.controle(4002), dlg.entrada(4003), dlg.controle(4004)};
-    if (id.id) id.id->setReadOnly(true);
-    Grade* oBrw = nullptr;
-    VARARIZIZAVIVIVOR_DEFINEBROWSECONSULTAVENDAS(oBrw, 101, dlg, &aLinhas, &id);
-
-    if (Botao* b = dlg.botao(500))
-        b->setAcao([&] {
-            // the rows, and what a reprint or report uses, follow the date shown only here
-            dCarregada = dataDaTela(oData ? oData->text().toStdString() : std::string());
-            if (oData) oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
-            VARARIZIZAVIVIVOR_ATUALIZABROWSECONSULTA(dCarregada, oBrw, lTodas);
-        });
-    if (Botao* b = dlg.botao(4004)) {
-        b->setToolTip(gui::paraQt("Copia ID para a área de transferência"));
-        b->setAcao([&] {
-            if (id.id) COPIAPARACLIPBOARD(gui::deQt(id.id->text()));
-            if (oBrw) oBrw->setFocus();
-        });
-    }
+    Consulta c;
+    c.dCarregada = hoje();
+    montaConsulta(dlg, c, lTodas);
+    auto& aLinhas = c.aLinhas;
+    Grade* const oBrw = c.oBrw;
     MapaBotoes hBotoes;
     auto liga = [&](int nId, const char* nome, int r) {
         Botao* b = dlg.botao(nId);
@@ -221,7 +223,7 @@ ConsultaVendas consultaVendas(bool lTodas, bool lEstorno) {
     if (dlg.fechadoPorTempo() || (nResultado != kReimprime && nResultado != kManual)) nResultado = kSai;
     ConsultaVendas r;
     r.nResultado = nResultado;
-    r.dCarregada = dCarregada;
+    r.dCarregada = c.dCarregada;
     const int n = oBrw ? oBrw->linhaAtual() : 0;
     if (n >= 1 && n <= static_cast<int>(aLinhas.size())) r.linha = aLinhas[n - 1].lista();
     return r;
@@ -231,33 +233,12 @@ void consultaRelatorio(const Data& dData) {
     registraModeloConsulta();
     Dialogo dlg("BROWSECONSULTAVENDAS");
     dlg.setTitulo("Consulta de Vendas");
-    Data dCarregada = dData;
-    Lista aLinhas;
-    VARARIZIZAVIVIVOR_CARREGAVENDASDBF(dCarregada, aLinhas, true);
-
-    Entrada* oData = dlg.entrada(4001);
-    if (oData) {
-        oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
-        ligaSetasData(oData);
-    }
-    ControlesIdCompra id{dlg.controle(4002), dlg.entrada(4003), dlg.controle(4004)};
-    if (id.id) id.id->setReadOnly(true);
-    Grade* oBrw = nullptr;
-    VARARIZIZAVIVIVOR_DEFINEBROWSECONSULTAVENDAS(oBrw, 101, dlg, &aLinhas, &id);
-
-    if (Botao* b = dlg.botao(500))
-        b->setAcao([&] {
-            dCarregada = dataDaTela(oData ? oData->text().toStdString() : std::string());
-            if (oData) oData->setText(QString::fromStdString(dataNaTela(dCarregada)));
-            VARARIZIZAVIVIVOR_ATUALIZABROWSECONSULTA(dCarregada, oBrw, true);
-        });
-    if (Botao* b = dlg.botao(4004)) {
-        b->setToolTip(gui::paraQt("Copia ID para a área de transferência"));
-        b->setAcao([&] {
-            if (id.id) COPIAPARACLIPBOARD(gui::deQt(id.id->text()));
-            if (oBrw) oBrw->setFocus();
-        });
-    }
+    Consulta c;
+    c.dCarregada = dData;
+    montaConsulta(dlg, c, true);
+    const auto& aLinhas = c.aLinhas;
+    const Data& dCarregada = c.dCarregada;
+    Grade* const oBrw = c.oBrw;
     MapaBotoes hBotoes;
     if (Botao* b = dlg.botao(502)) {
         b->setTexto("F3\r\nImprimir");

@@ -10,18 +10,6 @@ namespace kel::dialogos::qt {
 
 namespace {
 
-ControleModelo botao(int id, int x, int y, int w, int h, std::string texto) {
-    ControleModelo m;
-    m.id = id;
-    m.tipo = TipoControle::Botao;
-    m.x = x;
-    m.y = y;
-    m.w = w;
-    m.h = h;
-    m.texto = std::move(texto);
-    return m;
-}
-
 void registraModelos() {
     static const bool feito = [] {
         registraModelo({"SELECIONAREIMPRESSAOULTIMOCUPOM", "Reimpressão de Cupom", 300, 190,

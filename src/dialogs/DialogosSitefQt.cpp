@@ -26,31 +26,14 @@ constexpr int kColunasAviso = 51;
 
 void registraMenu() {
     if (modelo("BROWSESELECAOOPCOES")) return;
-    auto c = [](int id, TipoControle t, int x, int y, int w, int h, std::string texto = {}) {
-        ControleModelo m;
-        m.id = id;
-        m.tipo = t;
-        m.x = x;
-        m.y = y;
-        m.w = w;
-        m.h = h;
-        m.texto = std::move(texto);
-        return m;
-    };
-    auto botao = [&](int id, int x, int y, int w, int h, std::string texto, std::string bmp, bool aoLado) {
-        ControleModelo m = c(id, TipoControle::Botao, x, y, w, h, std::move(texto));
-        m.bitmap = std::move(bmp);
-        m.textoAoLado = aoLado;
-        return m;
-    };
     ModeloDialogo m;
     m.nome = "BROWSESELECAOOPCOES";
     m.titulo = "Selecione";
     m.largura = 300;
     m.altura = 352;
     m.controles = {
-        c(4009, TipoControle::Grupo, 8, 4, 284, 282),
-        c(102, TipoControle::Grade, 18, 24, 200, 252),
+        controle(4009, TipoControle::Grupo, 8, 4, 284, 282),
+        controle(102, TipoControle::Grade, 18, 24, 200, 252),
         botao(4001, 226, 24, 56, 56, "", "UP", false),
         botao(4010, 226, 220, 56, 56, "", "DOWN", false),
         botao(4012, 8, 294, 138, 50, "&Selecionar", "OK", true),

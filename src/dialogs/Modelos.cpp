@@ -10,26 +10,6 @@ namespace {
 using T = TipoControle;
 using A = Alinhamento;
 
-ControleModelo c(int id, T tipo, int x, int y, int w, int h, std::string texto = {}, A al = A::Esquerda) {
-    ControleModelo m;
-    m.id = id;
-    m.tipo = tipo;
-    m.x = x;
-    m.y = y;
-    m.w = w;
-    m.h = h;
-    m.texto = std::move(texto);
-    m.alinhamento = al;
-    return m;
-}
-
-ControleModelo botao(int id, int x, int y, int w, int h, std::string texto, std::string bmp = {}, bool aoLado = false) {
-    ControleModelo m = c(id, T::Botao, x, y, w, h, std::move(texto));
-    m.bitmap = std::move(bmp);
-    m.textoAoLado = aoLado;
-    return m;
-}
-
 // The taller transaction screen: line 1 holds two lines, and a hidden second data field exists.
 ModeloDialogo telaFluxoAlta(ModeloDialogo m) {
     m.nome = "TELAFLUXOSCOPE2";
@@ -78,33 +58,33 @@ std::map<std::string, ModeloDialogo> iniciais() {
     // The transaction screen (amount entry; the Scope flow reuses it).
     m["TELAFLUXOSCOPE"] = {"TELAFLUXOSCOPE", "Zurivudovud EDO", 486, 372,
                            {
-                               c(4009, T::Grupo, 8, 88, 470, 190),
-                               c(7001, T::Grupo, 8, 280, 470, 52),
-                               c(4014, T::Imagem, 8, 8, 470, 76),
-                               c(4001, T::Texto, 20, 112, 150, 20, "MENSAGEM:"),
-                               c(5001, T::Texto, 20, 134, 446, 34, "", A::Centro),
-                               c(4003, T::Texto, 20, 172, 150, 20, "DADOS:"),
-                               c(4004, T::Entrada, 20, 194, 330, 36),
+                               controle(4009, T::Grupo, 8, 88, 470, 190),
+                               controle(7001, T::Grupo, 8, 280, 470, 52),
+                               controle(4014, T::Imagem, 8, 8, 470, 76),
+                               controle(4001, T::Texto, 20, 112, 150, 20, "MENSAGEM:"),
+                               controle(5001, T::Texto, 20, 134, 446, 34, "", A::Centro),
+                               controle(4003, T::Texto, 20, 172, 150, 20, "DADOS:"),
+                               controle(4004, T::Entrada, 20, 194, 330, 36),
                                botao(6001, 360, 186, 106, 50, "", "TOUCH"),
-                               c(4002, T::Texto, 20, 238, 446, 34, "Valor:", A::Direita),
+                               controle(4002, T::Texto, 20, 238, 446, 34, "Valor:", A::Direita),
                                botao(6002, 118, 290, 250, 38, "ENCERRAR -- [F11]", "M_EXIT", true),
-                               c(5002, T::Texto, 8, 336, 470, 30, "", A::Centro),
+                               controle(5002, T::Texto, 8, 336, 470, 30, "", A::Centro),
                            }};
     m["TELAFLUXOSCOPE2"] = telaFluxoAlta(m["TELAFLUXOSCOPE"]);
     // The wallet payment screen: the order's data beside its QR code, Encerrar, and the
     // off-line choice in its place after a failed query.
     m["TELAFLUXOSHIPAY"] = {"TELAFLUXOSHIPAY", "Zurivudovud EDO - Transação Shipay", 560, 420,
                             {
-                                c(5001, T::Grupo, 8, 88, 300, 258, "Dados do Pagamento:"),
-                                c(5002, T::Grupo, 316, 88, 236, 258, "QR Code:"),
-                                c(5000, T::Imagem, 8, 8, 544, 76),
-                                c(4001, T::Texto, 20, 112, 276, 22, "Carteira:"),
-                                c(4002, T::Texto, 20, 136, 276, 34),
-                                c(4003, T::Texto, 20, 176, 276, 22, "Valor:"),
-                                c(4004, T::Texto, 20, 200, 276, 34),
-                                c(4005, T::Texto, 20, 240, 276, 22, "Situação:"),
-                                c(4006, T::Texto, 20, 264, 276, 70, "", A::Centro),
-                                c(5003, T::Imagem, 328, 112, 212, 222),
+                                controle(5001, T::Grupo, 8, 88, 300, 258, "Dados do Pagamento:"),
+                                controle(5002, T::Grupo, 316, 88, 236, 258, "QR Code:"),
+                                controle(5000, T::Imagem, 8, 8, 544, 76),
+                                controle(4001, T::Texto, 20, 112, 276, 22, "Carteira:"),
+                                controle(4002, T::Texto, 20, 136, 276, 34),
+                                controle(4003, T::Texto, 20, 176, 276, 22, "Valor:"),
+                                controle(4004, T::Texto, 20, 200, 276, 34),
+                                controle(4005, T::Texto, 20, 240, 276, 22, "Situação:"),
+                                controle(4006, T::Texto, 20, 264, 276, 70, "", A::Centro),
+                                controle(5003, T::Imagem, 328, 112, 212, 222),
                                 botao(6000, 155, 356, 250, 50, "ENCERRAR -- [F11]", "M_EXIT", true),
                                 botao(6001, 8, 356, 176, 56, "Tentar novamente\r\n[F5]"),
                                 botao(6002, 192, 356, 176, 56, "Cancelar Venda\r\n[F11]"),
@@ -115,36 +95,36 @@ std::map<std::string, ModeloDialogo> iniciais() {
     // The Scope flow's try-again question after an operation that was not approved.
     m["MENSAGEMYESNO"] = {"MENSAGEMYESNO", "Transação não aprovada!", 440, 230,
                           {
-                              c(5000, T::Grupo, 8, 8, 424, 160, "Mensagem:"),
-                              c(5001, T::Texto, 20, 30, 400, 90, "", A::Centro),
-                              c(5002, T::Texto, 20, 128, 400, 30, "DESEJA TENTAR NOVAMENTE ?", A::Centro),
-                              c(150, T::Botao, 110, 178, 100, 40, "&Sim"),
-                              c(160, T::Botao, 230, 178, 100, 40, "&Não"),
+                              controle(5000, T::Grupo, 8, 8, 424, 160, "Mensagem:"),
+                              controle(5001, T::Texto, 20, 30, 400, 90, "", A::Centro),
+                              controle(5002, T::Texto, 20, 128, 400, 30, "DESEJA TENTAR NOVAMENTE ?", A::Centro),
+                              controle(150, T::Botao, 110, 178, 100, 40, "&Sim"),
+                              controle(160, T::Botao, 230, 178, 100, 40, "&Não"),
                           }};
     // The bill payment's brand list.
     m["SELECIONABANDEIRA"] = {"SELECIONABANDEIRA", "Selecione", 600, 460,
                               {
-                                  c(101, T::Grade, 8, 8, 584, 340),
-                                  c(4002, T::Texto, 8, 352, 584, 24),
+                                  controle(101, T::Grade, 8, 8, 584, 340),
+                                  controle(4002, T::Texto, 8, 352, 584, 24),
                                   botao(6001, 8, 384, 186, 60, "Seleciona", "OK", true),
                                   botao(6002, 206, 384, 186, 60, "   Código de Barras", "CODBARRAS", true),
                                   botao(6003, 404, 384, 188, 60, "Sair", "CANCEL", true),
                               }};
     m["SELECIONAR"] = {"SELECIONAR", "", 560, 400,
                        {
-                           c(101, T::Grade, 8, 8, 544, 330),
+                           controle(101, T::Grade, 8, 8, 544, 330),
                            botao(6001, 8, 346, 268, 46, "Seleciona"),
                            botao(6002, 284, 346, 268, 46, "Sair"),
                        }};
     m["CONSULTASALDO"] = {"CONSULTASALDO", "Consulta Saldo", 380, 230,
                           {
-                              c(4001, T::Texto, 10, 10, 360, 150, "", A::Centro),
+                              controle(4001, T::Texto, 10, 10, 360, 150, "", A::Centro),
                               botao(6001, 130, 170, 120, 48, "OK", "OK", true),
                           }};
     m["PEDESENHA"] = {"PEDESENHA", "", 330, 120,
                       {
-                          c(5001, T::Texto, 12, 18, 90, 34, "Senha :", A::Direita),
-                          c(4001, T::Entrada, 108, 18, 208, 34),
+                          controle(5001, T::Texto, 12, 18, 90, 34, "Senha :", A::Direita),
+                          controle(4001, T::Entrada, 108, 18, 208, 34),
                           botao(6001, 30, 66, 130, 44, "OK", "OK", true),
                           botao(6002, 170, 66, 146, 44, "   &Cancelar", "CANCEL", true),
                       }};
@@ -171,8 +151,8 @@ std::map<std::string, ModeloDialogo> iniciais() {
     // above the full-width exit 6000, all in the group box; the operator line below it.
     m["SELECIONAFORMAPAGTO"] = {"SELECIONAFORMAPAGTO", "Zurivudovud EDO -- PAGAMENTO", 500, 514,
                                 {
-                                    c(4002, T::Grupo, 8, 88, 484, 356),
-                                    c(4014, T::Imagem, 8, 8, 484, 76),
+                                    controle(4002, T::Grupo, 8, 88, 484, 356),
+                                    controle(4014, T::Imagem, 8, 8, 484, 76),
                                     botao(6001, 20, 104, 226, 90, "", "CARTAO"),
                                     botao(6002, 254, 104, 226, 90, "", "CARTAO"),
                                     botao(6003, 20, 200, 226, 90, "", "CARTAO"),
@@ -180,13 +160,13 @@ std::map<std::string, ModeloDialogo> iniciais() {
                                     botao(6005, 20, 296, 226, 90, "", "CARTAO"),
                                     botao(6006, 254, 296, 226, 90, "", "CARTAO"),
                                     botao(6000, 20, 392, 460, 44, "ENCERRAR -- [F11]", "M_EXIT", true),
-                                    c(5001, T::Texto, 8, 450, 484, 56, "", A::Centro),
+                                    controle(5001, T::Texto, 8, 450, 484, 56, "", A::Centro),
                                 }};
     // The administrative menu: the same scheme with eight cells in four rows.
     m["SELECIONAADMINISTRATIVO"] = {"SELECIONAADMINISTRATIVO", "Zurivudovud EDO -- ADMINISTRATIVO", 500, 610,
                                     {
-                                        c(4002, T::Grupo, 8, 88, 484, 452),
-                                        c(4014, T::Imagem, 8, 8, 484, 76),
+                                        controle(4002, T::Grupo, 8, 88, 484, 452),
+                                        controle(4014, T::Imagem, 8, 8, 484, 76),
                                         botao(6001, 20, 104, 226, 90, "", "ESTORNO"),
                                         botao(6002, 254, 104, 226, 90, "", "PRINTER"),
                                         botao(6003, 20, 200, 226, 90, "", "PHONE"),
@@ -196,26 +176,26 @@ std::map<std::string, ModeloDialogo> iniciais() {
                                         botao(6007, 20, 392, 226, 90, "", "REPORT"),
                                         botao(6008, 254, 392, 226, 90, "", "M_EXIT"),
                                         botao(6000, 20, 488, 460, 44, "ENCERRAR -- [F11]", "M_EXIT", true),
-                                        c(5001, T::Texto, 8, 546, 484, 56, "", A::Centro),
+                                        controle(5001, T::Texto, 8, 546, 484, 56, "", A::Centro),
                                     }};
     m["SELECIONAVISTAPRAZO"] = {"SELECIONAVISTAPRAZO", "Zurivudovud EDO -- PAGAMENTO", 500, 364,
                                 {
-                                    c(4002, T::Grupo, 8, 88, 484, 206),
-                                    c(4014, T::Imagem, 8, 8, 484, 76),
+                                    controle(4002, T::Grupo, 8, 88, 484, 206),
+                                    controle(4014, T::Imagem, 8, 8, 484, 76),
                                     botao(6001, 20, 104, 226, 90, "", "CARTAO"),
                                     botao(6002, 254, 104, 226, 90, "", "CARTAO"),
                                     botao(6004, 20, 200, 226, 86, "", "VOLTAR"),
                                     botao(6003, 254, 200, 226, 86, "", "M_EXIT"),
-                                    c(5001, T::Texto, 8, 300, 484, 56, "", A::Centro),
+                                    controle(5001, T::Texto, 8, 300, 484, 56, "", A::Centro),
                                 }};
     m["SELECIONADEBITOCREDITO"] = {"SELECIONADEBITOCREDITO", "Zurivudovud EDO -- PAGAMENTO", 500, 324,
                                    {
-                                       c(4002, T::Grupo, 8, 88, 484, 166),
-                                       c(4014, T::Imagem, 8, 8, 484, 76),
+                                       controle(4002, T::Grupo, 8, 88, 484, 166),
+                                       controle(4014, T::Imagem, 8, 8, 484, 76),
                                        botao(6001, 20, 104, 226, 90, "", "CARTAO"),
                                        botao(6002, 254, 104, 226, 90, "", "CARTAO"),
                                        botao(6003, 20, 202, 460, 44, "&ENCERRAR -- [F11]", "M_EXIT", true),
-                                       c(5001, T::Texto, 8, 260, 484, 56, "", A::Centro),
+                                       controle(5001, T::Texto, 8, 260, 484, 56, "", A::Centro),
                                    }};
     // The stand-alone menu: sale or reversal, the exit below them.
     m["VENDAAVULSA"] = {"VENDAAVULSA", "Zurivudovud EDO -- Venda Avulsa", 500, 324,
@@ -245,17 +225,17 @@ std::map<std::string, ModeloDialogo> iniciais() {
                              }};
     // The ValeCard product selection: a tab control whose two pages each hold a grid and
     // three buttons.
-    m["FOLDERPRODUTOS"] = {"FOLDERPRODUTOS", "", 640, 470, {c(600, T::Pasta, 8, 8, 624, 454)}};
+    m["FOLDERPRODUTOS"] = {"FOLDERPRODUTOS", "", 640, 470, {controle(600, T::Pasta, 8, 8, 624, 454)}};
     m["SELECAOPRODUTOS1"] = {"SELECAOPRODUTOS1", "", 616, 420,
                              {
-                                 c(101, T::Grade, 6, 6, 604, 340),
+                                 controle(101, T::Grade, 6, 6, 604, 340),
                                  botao(4001, 6, 354, 196, 56, "[ESPAÇO]\r\nMarca/Desmarca", "MARCADO", true),
                                  botao(4002, 210, 354, 196, 56, "[F12]\r\nInformar Valores", "PROXIMO", true),
                                  botao(4003, 414, 354, 196, 56, "[F11]\r\nCancelar Venda", "CANCEL", true),
                              }};
     m["SELECAOPRODUTOS2"] = {"SELECAOPRODUTOS2", "", 616, 420,
                              {
-                                 c(101, T::Grade, 6, 6, 604, 340),
+                                 controle(101, T::Grade, 6, 6, 604, 340),
                                  botao(4001, 6, 354, 196, 56, "[F12]\r\nRetornar Seleção", "ANTERIOR", true),
                                  botao(4002, 210, 354, 196, 56, "[F3]\r\nConfirmar Produtos", "MARCADO", true),
                                  botao(4003, 414, 354, 196, 56, "[F11]\r\nCancelar Venda", "CANCEL", true),
@@ -263,7 +243,7 @@ std::map<std::string, ModeloDialogo> iniciais() {
     // The configuration's selection of brands or products: the grid and three buttons.
     m["CONFIGSELECAODADOS"] = {"CONFIGSELECAODADOS", "", 560, 470,
                                {
-                                   c(101, T::Grade, 8, 8, 544, 392),
+                                   controle(101, T::Grade, 8, 8, 544, 392),
                                    botao(4001, 8, 410, 176, 52, "Marcar", "MARCADO", true),
                                    botao(4002, 192, 410, 176, 52, "Ok", "OK", true),
                                    botao(4003, 376, 410, 176, 52, "Sair", "M_EXIT", true),
@@ -277,6 +257,27 @@ std::map<std::string, ModeloDialogo>& modelos() {
 }
 
 }  // namespace
+
+ControleModelo controle(int id, TipoControle tipo, int x, int y, int w, int h, std::string texto,
+                        Alinhamento alinhamento) {
+    ControleModelo m;
+    m.id = id;
+    m.tipo = tipo;
+    m.x = x;
+    m.y = y;
+    m.w = w;
+    m.h = h;
+    m.texto = std::move(texto);
+    m.alinhamento = alinhamento;
+    return m;
+}
+
+ControleModelo botao(int id, int x, int y, int w, int h, std::string texto, std::string bitmap, bool textoAoLado) {
+    ControleModelo m = controle(id, TipoControle::Botao, x, y, w, h, std::move(texto));
+    m.bitmap = std::move(bitmap);
+    m.textoAoLado = textoAoLado;
+    return m;
+}
 
 void registraModelo(ModeloDialogo m) {
     std::string nome = m.nome;

@@ -28,6 +28,13 @@ struct ModeloDialogo {
     std::vector<ControleModelo> controles;  // group boxes first: later controls lie on top
 };
 
+// One control of a template.
+ControleModelo controle(int id, TipoControle tipo, int x, int y, int w, int h, std::string texto = {},
+                        Alinhamento alinhamento = Alinhamento::Esquerda);
+// A button: its bitmap resource, and its text right of the bitmap (`textoAoLado`) or below it.
+ControleModelo botao(int id, int x, int y, int w, int h, std::string texto, std::string bitmap = {},
+                     bool textoAoLado = false);
+
 // Adds or replaces a template (other screens bring theirs).
 void registraModelo(ModeloDialogo m);
 const ModeloDialogo* modelo(const std::string& cNome);

@@ -19,32 +19,19 @@ namespace {
 
 void registraModeloRelatorio() {
     static const bool feito = [] {
-        auto c = [](int id, TipoControle t, int x, int y, int w, int h, std::string texto = {}, std::string bmp = {}) {
-            ControleModelo m;
-            m.id = id;
-            m.tipo = t;
-            m.x = x;
-            m.y = y;
-            m.w = w;
-            m.h = h;
-            m.texto = std::move(texto);
-            m.bitmap = std::move(bmp);
-            m.textoAoLado = !m.bitmap.empty();
-            return m;
-        };
         using T = TipoControle;
         registraModelo({"RELATORIOVENDAS", "Relatório de Vendas", 500, 210,
                         {
-                            c(4001, T::Marca, 12, 12, 250, 30, "Relatório 40 Colunas: "),
-                            c(4002, T::Combo, 270, 12, 210, 30),
-                            c(5001, T::Texto, 12, 56, 150, 28, "Informe a data:"),
-                            c(4003, T::Entrada, 165, 54, 135, 32),
-                            c(4004, T::Entrada, 310, 54, 80, 32),
-                            c(5002, T::Texto, 12, 96, 150, 28, "Final:"),
-                            c(4005, T::Entrada, 165, 94, 135, 32),
-                            c(4006, T::Entrada, 310, 94, 80, 32),
-                            c(6001, T::Botao, 120, 146, 120, 50, "OK", "OK"),
-                            c(6002, T::Botao, 250, 146, 150, 50, "   &Cancelar", "CANCEL"),
+                            controle(4001, T::Marca, 12, 12, 250, 30, "Relatório 40 Colunas: "),
+                            controle(4002, T::Combo, 270, 12, 210, 30),
+                            controle(5001, T::Texto, 12, 56, 150, 28, "Informe a data:"),
+                            controle(4003, T::Entrada, 165, 54, 135, 32),
+                            controle(4004, T::Entrada, 310, 54, 80, 32),
+                            controle(5002, T::Texto, 12, 96, 150, 28, "Final:"),
+                            controle(4005, T::Entrada, 165, 94, 135, 32),
+                            controle(4006, T::Entrada, 310, 94, 80, 32),
+                            botao(6001, 120, 146, 120, 50, "OK", "OK", true),
+                            botao(6002, 250, 146, 150, 50, "   &Cancelar", "CANCEL", true),
                         }});
         return true;
     }();

@@ -1,6 +1,5 @@
 #include "src/scope/ScopeApi.h"
 
-#include <dlfcn.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/scope/ScopeApiC.h"
+#include "platform/win/BibliotecaDinamica.h"
 #include "src/common/Alertas.h"
 #include "src/common/Instalacao.h"
 #include "src/common/Paths.h"
@@ -30,64 +30,25 @@ std::string apara(const std::string& s) {
     return s.substr(a, s.find_last_not_of(brancos) - a + 1);
 }
 
+using win::resolve;
+using win::Texto;
+
 // One load of the library for one plain call, released at the end of the call.
-class Carga {
-public:
-    Carga() : h_(scope::carregaBiblioteca("SCOPEAPI.DLL")) {
-        if (!h_) MSGALERT("Error code: 0 loading SCOPEAPI.DLL");
-    }
-    ~Carga() { scope::liberaBiblioteca(h_); }
-    Carga(const Carga&) = delete;
-    Carga& operator=(const Carga&) = delete;
-    void* handle() const { return h_; }
-
-private:
-    void* h_;
-};
-
-template <class F>
-F* resolve(void* handle, const char* nome) {
-    if (!handle) return nullptr;
-    return reinterpret_cast<F*>(dlsym(handle, nome));
-}
-
 template <class F, class... A>
 RetornoScope chama(const char* nome, A... args) {
-    Carga c;
-    F* f = resolve<F>(c.handle(), nome);
-    if (!f) return std::nullopt;
-    return f(args...);
+    const win::Carga c(scope::carregaBiblioteca("SCOPEAPI.DLL"), scope::liberaBiblioteca);
+    if (!c.handle()) MSGALERT("Error code: 0 loading SCOPEAPI.DLL");
+    return win::chama<F>(c.handle(), nome, args...);
 }
 
 // A plain call of a procedure of ScopeApiC.h, with its own type.
 #define CHAMA(proc, ...) chama<decltype(proc)>(#proc __VA_OPT__(, ) __VA_ARGS__)
 
-// An input text: the library's type is char*, so it gets a copy it may write into.
-class Texto {
-public:
-    explicit Texto(const std::string& s) : v_(s.begin(), s.end()) { v_.push_back(0); }
-    char* p() { return v_.data(); }
-
-private:
-    std::vector<char> v_;
-};
-
 // A caller's pre-filled buffer: the library sees the blanks, a zero and room to spare; the
 // caller gets back as many bytes as it gave.
-class Buffer {
+class Buffer : public win::Buffer {
 public:
-    Buffer(std::string& s, std::size_t tamanho = 0)
-        : s_(s), v_(std::max({s.size(), tamanho, kFolga}) + 1, 0) {
-        std::copy(s.begin(), s.end(), v_.begin());
-    }
-    ~Buffer() { s_.assign(v_.data(), s_.size()); }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    char* p() { return v_.data(); }
-
-private:
-    std::string& s_;
-    std::vector<char> v_;
+    explicit Buffer(std::string& s, std::size_t tamanho = 0) : win::Buffer(s, std::max(tamanho, kFolga)) {}
 };
 
 uint8_t u8(int32_t v) { return static_cast<uint8_t>(v); }
@@ -122,20 +83,9 @@ std::string arquivoBiblioteca(const std::string& nome) {
     return paths::junta(lib.substr(0, lib.rfind('/')), nome);
 }
 
-void* carregaBiblioteca(const std::string& nome) {
-    std::string arquivo = arquivoBiblioteca(nome);
-    dlerror();
-    void* h = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* e = dlerror();
-        g_erroCarga = arquivo + ": " + (e ? e : "erro desconhecido");
-    }
-    return h;
-}
+void* carregaBiblioteca(const std::string& nome) { return win::abreBiblioteca(arquivoBiblioteca(nome), g_erroCarga); }
 
-void liberaBiblioteca(void* handle) {
-    if (handle) dlclose(handle);
-}
+void liberaBiblioteca(void* handle) { win::fechaBiblioteca(handle); }
 
 std::string ultimoErroCarga() { return g_erroCarga; }
 

@@ -1,13 +1,7 @@
 #include "src/sitef/SitefApi.h"
 
-#include <dlfcn.h>
-
-#include <algorithm>
-#include <type_traits>
-#include <cstring>
-#include <vector>
-
 #include "platform/sitef/CliSiTefC.h"
+#include "platform/win/BibliotecaDinamica.h"
 #include "src/common/Alertas.h"
 #include "src/common/Instalacao.h"
 #include "src/common/Paths.h"
@@ -19,85 +13,31 @@ namespace {
 
 std::string g_erroCarga;
 
+using win::Texto;
+
 // One load of the library for one call, released at the end of the call.
-class Carga {
-public:
-    Carga() : h_(sitef::carregaBiblioteca()) {
-        if (!h_) MSGALERT(std::string("Error code: 0 loading ") + sitef::NOME_BIBLIOTECA);
-    }
-    ~Carga() { sitef::liberaBiblioteca(h_); }
-    Carga(const Carga&) = delete;
-    Carga& operator=(const Carga&) = delete;
-    void* handle() const { return h_; }
-
-private:
-    void* h_;
-};
-
-template <class F>
-F* resolve(void* handle, const char* nome) {
-    if (!handle) return nullptr;
-    return reinterpret_cast<F*>(dlsym(handle, nome));
-}
-
 template <class F, class... A>
 RetornoSitef chama(const char* nome, A... args) {
-    Carga c;
-    F* f = resolve<F>(c.handle(), nome);
-    if (!f) return std::nullopt;
-    if constexpr (std::is_void_v<decltype(f(args...))>) {
-        f(args...);
-        return 0;
-    } else {
-        return f(args...);
-    }
+    const win::Carga c(sitef::carregaBiblioteca(), sitef::liberaBiblioteca);
+    if (!c.handle()) MSGALERT(std::string("Error code: 0 loading ") + sitef::NOME_BIBLIOTECA);
+    return win::chama<F>(c.handle(), nome, args...);
 }
 
 // A call of a procedure of CliSiTefC.h, with its own type.
 #define CHAMA(proc, ...) chama<decltype(proc)>(#proc __VA_OPT__(, ) __VA_ARGS__)
 
-// An input text: the library's type is char*, so it gets a copy it may write into.
-class Texto {
-public:
-    explicit Texto(const std::string& s) : v_(s.begin(), s.end()) { v_.push_back(0); }
-    char* p() { return v_.data(); }
-
-private:
-    std::vector<char> v_;
-};
-
 // A number buffer: the library sees the caller's bytes and a NUL (at least `largura` bytes
 // before it); the caller gets back as many bytes as it gave.
-class BufferNumero {
+class BufferNumero : public win::Buffer {
 public:
-    BufferNumero(std::string& s, std::size_t largura) : s_(s), v_(std::max(s.size(), largura) + 1, 0) {
-        std::copy(s.begin(), s.end(), v_.begin());
-    }
-    ~BufferNumero() { s_.assign(v_.data(), s_.size()); }
-    BufferNumero(const BufferNumero&) = delete;
-    BufferNumero& operator=(const BufferNumero&) = delete;
-    char* p() { return v_.data(); }
-
-private:
-    std::string& s_;
-    std::vector<char> v_;
+    BufferNumero(std::string& s, std::size_t largura) : win::Buffer(s, largura) {}
 };
 
 // The data buffer: room for the library's longest text whatever the reply's length; the
 // caller gets back the library's text up to its NUL.
-class Dados {
+class Dados : public win::Buffer {
 public:
-    explicit Dados(std::string& s) : s_(s), v_(std::max(s.size(), sitef::TAM_DADOS) + 1, 0) {
-        std::copy(s.begin(), s.end(), v_.begin());
-    }
-    ~Dados() { s_.assign(v_.data(), ::strnlen(v_.data(), v_.size())); }
-    Dados(const Dados&) = delete;
-    Dados& operator=(const Dados&) = delete;
-    char* p() { return v_.data(); }
-
-private:
-    std::string& s_;
-    std::vector<char> v_;
+    explicit Dados(std::string& s) : win::Buffer(s, sitef::TAM_DADOS, true) {}
 };
 
 }  // namespace
@@ -114,26 +54,15 @@ std::string caminhoBiblioteca() {
     return v;
 }
 
-void* carregaBiblioteca() {
-    const std::string arquivo = caminhoBiblioteca();
-    dlerror();
-    void* h = dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* e = dlerror();
-        g_erroCarga = arquivo + ": " + (e ? e : "erro desconhecido");
-    }
-    return h;
-}
+void* carregaBiblioteca() { return win::abreBiblioteca(caminhoBiblioteca(), g_erroCarga); }
 
-void liberaBiblioteca(void* handle) {
-    if (handle) dlclose(handle);
-}
+void liberaBiblioteca(void* handle) { win::fechaBiblioteca(handle); }
 
 std::string ultimoErroCarga() { return g_erroCarga; }
 
 std::string identificacaoSimulador() {
     using Identifica = const char*();
-    Identifica* f = resolve<Identifica>(HTEFHANDLEDLL, "SitefSimIdentifica");
+    Identifica* f = win::resolve<Identifica>(HTEFHANDLEDLL, "SitefSimIdentifica");
     const char* id = f ? f() : nullptr;
     return id ? id : "";
 }

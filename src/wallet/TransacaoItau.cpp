@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "jsonparser/JsonParser.h"
-#include "platform/win/EscritaAtomica.h"
 #include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Hash.h"
@@ -20,7 +19,8 @@
 #include "src/pdv/VendaPdv.h"
 #include "src/wallet/ClienteItau.h"
 #include "src/wallet/ClienteShipay.h"
-#include "src/wallet/PinPadCarteira.h"
+#include "src/wallet/EsperaCarteira.h"
+#include "src/wallet/QrCodeCarteira.h"
 #include "util/Json.h"
 
 namespace kel::itau {
@@ -31,10 +31,6 @@ using shipay::numeroDe;
 using shipay::textoDe;
 
 constexpr std::int64_t kIntervaloConsultaMs = 2000;  // between two queries of the charge
-constexpr int kContagemFinal = 3;                    // seconds the final status stays up
-constexpr int kPassoMs = 100;                        // how often the waits look at the buttons
-constexpr int kTipoMidiaQrCode = 49;
-const char* const kEncerrar = "ENCERRAR -- [F11]";
 const char* const kConcluida = "CONCLUIDA";
 const char* const kExpirada = "REMOVIDA_PELO_PSP";
 const char* const kRemovida = "REMOVIDA_PELO_USUARIO_RECEBEDOR";
@@ -43,11 +39,7 @@ const char* const kCorpoCancela = "{ \"status\": \"REMOVIDA_PELO_USUARIO_RECEBED
 
 enum class Desfecho { Nenhum, Pago, Cancela, Expirado };
 
-std::string dois(int n) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", n);
-    return b;
-}
+std::string dois(int n) { return StrZero(n, 2); }
 
 std::string ultimos11(const std::string& s) { return s.size() > 11 ? s.substr(s.size() - 11) : s; }
 
@@ -95,31 +87,8 @@ DataHora criacao(const Mapa& hCobranca) {
     return ok ? r : relogio::agora();
 }
 
-// The charge's QR picture as "QRCode.png" in the program folder, from the answer's Base64
-// PNG. False when there is none; the file of an earlier payment is removed then, so that it
-// is never shown for this one.
-bool gravaQrCode(const std::string& cBase64, const std::string& cArquivo) {
-    static const std::string kAssinaturaPng("\x89PNG\r\n\x1A\n", 8);
-    const std::string png = base64Decodifica(cBase64);
-    if (png.compare(0, kAssinaturaPng.size(), kAssinaturaPng) == 0 && win::gravaAtomico(cArquivo, png)) return true;
-    std::remove(cArquivo.c_str());
-    return false;
-}
-
 bool perguntaTentarNovamente(const std::string& cErro, const std::string& cTitulo) {
     return MSGYESNO(cErro + "\r\n\r\nDeseja tentar novamente?", cTitulo);
-}
-
-// The screen's waits, on the monotonic clock (so midnight or a clock set back changes
-// nothing): the buttons looked at every step, the GUI served meanwhile.
-BotaoCarteira esperaAte(TelaCarteira& tela, std::int64_t inicio, std::int64_t ms) {
-    for (;;) {
-        const std::int64_t resta = inicio + ms - relogio::msMonotonico();
-        if (resta <= 0) return BotaoCarteira::Nenhum;
-        relogio::espera(static_cast<int>(std::min<std::int64_t>(kPassoMs, resta)));
-        const BotaoCarteira b = tela.botaoPressionado();
-        if (b != BotaoCarteira::Nenhum) return b;
-    }
 }
 
 // One GET of the charge: the decoded answer, or the error text in `cErro`.
@@ -182,7 +151,8 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hCobranca, const std::string& cTxid, d
     {
         std::string erro;
         const Valor v = consulta(*http, "Authorization", caminho + "/qrcode", erro);
-        figura = gravaQrCode(v.isMapa() ? textoDe(v.mapa().find("imagem_base64")) : "", arquivo);
+        const std::string base64 = v.isMapa() ? textoDe(v.mapa().find("imagem_base64")) : "";
+        figura = carteira::gravaQrCode(base64Decodifica(base64), arquivo);
     }
 
     AberturaTelaCarteira a;
@@ -196,18 +166,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hCobranca, const std::string& cTxid, d
     std::int64_t inicio = relogio::msMonotonico();
     const std::int64_t abertura = inicio;
 
-    auto& pp = ganchosPinPadCarteira();
-    bool noPinPad = false;
-    int lado = 0;
-    if (figura && pp.suportaQrCode && pp.suportaQrCode(lado)) {
-        tela->mostraSituacao("CARREGANDO QR CODE NO PINPAD...", corcarteira::Amarelo);
-        tela->habilitaEncerrar(false);
-        relogio::espera(0);  // the status shows before the PIN pad takes its time
-        if (pp.redimensiona) pp.redimensiona(arquivo, lado);
-        if (pp.exibeQrCode) pp.exibeQrCode("QRCode.png", paths::programa() + "/", kTipoMidiaQrCode);
-        tela->habilitaEncerrar(true);
-        noPinPad = true;
-    }
+    const bool noPinPad = figura && carteira::mostraNoPinPad(*tela, arquivo);
 
     Desfecho desfecho = Desfecho::Nenhum;
     Mapa ultima = hCobranca;
@@ -217,7 +176,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hCobranca, const std::string& cTxid, d
         inicio = relogio::msMonotonico();
     };
     while (desfecho == Desfecho::Nenhum) {
-        const BotaoCarteira b = jaConsulta ? BotaoCarteira::Nenhum : esperaAte(*tela, inicio, kIntervaloConsultaMs);
+        const BotaoCarteira b = jaConsulta ? BotaoCarteira::Nenhum : carteira::esperaAte(*tela, inicio, kIntervaloConsultaMs);
         jaConsulta = false;
         if (b == BotaoCarteira::Encerrar || !tela->aberta()) {
             desfecho = Desfecho::Cancela;
@@ -265,10 +224,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hCobranca, const std::string& cTxid, d
             desfecho = Desfecho::Cancela;
     }
 
-    if (noPinPad) {
-        if (pp.removeQrCode) pp.removeQrCode();
-        if (pp.fechaPinPad) pp.fechaPinPad();
-    }
+    if (noPinPad) carteira::tiraDoPinPad();
 
     if (desfecho == Desfecho::Cancela) {
         tela->mostraSituacao("CANCELANDO...", corcarteira::Ciano);
@@ -309,19 +265,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hCobranca, const std::string& cTxid, d
         MONTAHASHRETORNO(ultima, hRetorno, false);
     }
 
-    tela->botaoPressionado();  // a press made before the countdown does not end it
-    const std::int64_t inicioContagem = relogio::msMonotonico();
-    int mostrado = 0;
-    for (;;) {
-        const std::int64_t passou = relogio::msMonotonico() - inicioContagem;
-        if (passou >= kContagemFinal * 1000LL || !tela->aberta()) break;
-        const int resta = kContagemFinal - static_cast<int>(passou / 1000);
-        if (resta != mostrado) {
-            tela->legendaEncerrar(std::string(kEncerrar) + "  (" + std::to_string(resta) + " segundos)");
-            mostrado = resta;
-        }
-        if (esperaAte(*tela, inicioContagem, (passou / 1000 + 1) * 1000) == BotaoCarteira::Encerrar) break;
-    }
+    carteira::contagemFinal(*tela);
     http->end();
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "jsonparser/JsonParser.h"
-#include "platform/win/EscritaAtomica.h"
 #include "src/common/Alertas.h"
 #include "src/common/Configuracao.h"
 #include "src/common/Hash.h"
@@ -22,41 +21,28 @@
 #include "src/tabelas/Dbf.h"
 #include "src/tabelas/TabelasVendas.h"
 #include "src/wallet/ClienteShipay.h"
-#include "src/wallet/PinPadCarteira.h"
+#include "src/wallet/EsperaCarteira.h"
+#include "src/wallet/QrCodeCarteira.h"
 
 namespace kel::shipay {
 
 namespace {
 
 constexpr std::int64_t kIntervaloConsultaMs = 2000;  // between two queries of the order
-constexpr int kContagemFinal = 3;                    // seconds the final status stays up
-constexpr int kPassoMs = 100;             // how often the waits look at the buttons
 constexpr std::size_t kPrefixoQrCode = 22;  // "data:image/png;base64,"
-constexpr int kTipoMidiaQrCode = 49;
 constexpr int kTentativasShipoff = 5;
 constexpr int kPausaShipoffMs = 500;
 const char* const kTituloCancelada = "Transação Shipay cancelada";
-const char* const kEncerrar = "ENCERRAR -- [F11]";
 
 enum class Desfecho { Nenhum, Pago, Fechado, Expirado, CancelaOffline, ConfirmaOffline };
 
-std::string dois(int n) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", n);
-    return b;
-}
+std::string dois(int n) { return StrZero(n, 2); }
 
 std::string valorTela(double nValor) { return Trim(Transform(nValor, "@E 999,999.99")); }
 
-// The order's QR picture as "QRCode.png" in the program folder: the PNG of the data URI's
-// Base64 text. False when there is none; the file of an earlier payment is removed then, so
-// that it is never shown for this one.
-bool gravaQrCode(const std::string& cQrCode, const std::string& cArquivo) {
-    static const std::string kAssinaturaPng("\x89PNG\r\n\x1A\n", 8);
-    const std::string png = cQrCode.size() > kPrefixoQrCode ? base64Decodifica(cQrCode.substr(kPrefixoQrCode)) : "";
-    if (png.compare(0, kAssinaturaPng.size(), kAssinaturaPng) == 0 && win::gravaAtomico(cArquivo, png)) return true;
-    std::remove(cArquivo.c_str());
-    return false;
+// The order's QR picture: the PNG of the data URI's Base64 text, nothing without one.
+std::string pngDoQrCode(const std::string& cQrCode) {
+    return cQrCode.size() > kPrefixoQrCode ? base64Decodifica(cQrCode.substr(kPrefixoQrCode)) : "";
 }
 
 // The off-line cancel's queue row ("P", today), locked while written. False when the table
@@ -87,27 +73,6 @@ bool valoresIguais(const Mapa& m, const char* a, const char* b) {
     double x = 0, y = 0;
     return numeroDe(m.find(a), x) && numeroDe(m.find(b), y) && x == y;
 }
-
-// The screen's waits, on the monotonic clock (so midnight or a clock set back changes
-// nothing): the buttons looked at every step, the GUI served meanwhile.
-class Espera {
-public:
-    explicit Espera(TelaCarteira& t) : tela_(t) {}
-    // Waits until `ms` have passed since `inicio` or a button is pressed; the button, or
-    // Nenhum when the time ran out.
-    BotaoCarteira ate(std::int64_t inicio, std::int64_t ms) {
-        for (;;) {
-            const std::int64_t resta = inicio + ms - relogio::msMonotonico();
-            if (resta <= 0) return BotaoCarteira::Nenhum;
-            relogio::espera(static_cast<int>(std::min<std::int64_t>(kPassoMs, resta)));
-            const BotaoCarteira b = tela_.botaoPressionado();
-            if (b != BotaoCarteira::Nenhum) return b;
-        }
-    }
-
-private:
-    TelaCarteira& tela_;
-};
 
 }  // namespace
 
@@ -168,7 +133,7 @@ void MONTAHASHRETORNO(const Mapa& hResposta, RetornoTransacao& hRetorno) {
 void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransacao& hRetorno, int nTrace) {
     const std::string idPedido = textoDe(hPedido.find("order_id"));
     const std::string arquivo = paths::junta(paths::programa(), "QRCode.png");
-    const bool figura = gravaQrCode(textoDe(hPedido.find("qr_code")), arquivo);
+    const bool figura = carteira::gravaQrCode(pngDoQrCode(textoDe(hPedido.find("qr_code"))), arquivo);
 
     AberturaTelaCarteira a;
     a.cLegenda = "Zurivudovud EDO - Transação Shipay";
@@ -177,22 +142,10 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
     a.cArquivoQrCode = figura ? arquivo : "";
     std::unique_ptr<TelaCarteira> tela = abreTelaCarteira(a);
     tela->mostraSituacao("AGUARDANDO PAGAMENTO...", corcarteira::Amarelo);
-    Espera espera(*tela);
     std::int64_t inicio = relogio::msMonotonico();
     const std::int64_t abertura = inicio;
 
-    auto& pp = ganchosPinPadCarteira();
-    bool noPinPad = false;
-    int lado = 0;
-    if (figura && pp.suportaQrCode && pp.suportaQrCode(lado)) {
-        tela->mostraSituacao("CARREGANDO QR CODE NO PINPAD...", corcarteira::Amarelo);
-        tela->habilitaEncerrar(false);
-        relogio::espera(0);  // the status shows before the PIN pad takes its time
-        if (pp.redimensiona) pp.redimensiona(arquivo, lado);
-        if (pp.exibeQrCode) pp.exibeQrCode("QRCode.png", paths::programa() + "/", kTipoMidiaQrCode);
-        tela->habilitaEncerrar(true);
-        noPinPad = true;
-    }
+    const bool noPinPad = figura && carteira::mostraNoPinPad(*tela, arquivo);
 
     std::unique_ptr<QVIPHttp> http = novoHttp(nTrace);
     const std::string caminho = caminhoPedido(*http, idPedido);
@@ -204,7 +157,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
         inicio = relogio::msMonotonico();
     };
     while (desfecho == Desfecho::Nenhum) {
-        const BotaoCarteira b = jaConsulta ? BotaoCarteira::Nenhum : espera.ate(inicio, kIntervaloConsultaMs);
+        const BotaoCarteira b = jaConsulta ? BotaoCarteira::Nenhum : carteira::esperaAte(*tela, inicio, kIntervaloConsultaMs);
         jaConsulta = false;
         if (b == BotaoCarteira::Encerrar) desfecho = Desfecho::Fechado;
         if (b == BotaoCarteira::Cancelar) desfecho = Desfecho::CancelaOffline;
@@ -266,7 +219,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
         while (escolha != BotaoCarteira::Tentar && escolha != BotaoCarteira::Cancelar &&
                escolha != BotaoCarteira::Finalizar) {
             if (!tela->aberta()) break;
-            relogio::espera(kPassoMs);
+            relogio::espera(carteira::kPassoMs);
             escolha = tela->botaoPressionado();
         }
         if (escolha == BotaoCarteira::Cancelar) {
@@ -282,10 +235,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
         }
     }
 
-    if (noPinPad) {
-        if (pp.removeQrCode) pp.removeQrCode();
-        if (pp.fechaPinPad) pp.fechaPinPad();
-    }
+    if (noPinPad) carteira::tiraDoPinPad();
 
     switch (desfecho) {
         case Desfecho::Fechado: {
@@ -336,19 +286,7 @@ void AGUARDAPAGAMENTODACOMPRA(const Mapa& hPedido, double nValor, RetornoTransac
     }
 
     if (offline) tela->mostraOpcoesOffline(false);
-    tela->botaoPressionado();  // a press made before the countdown does not end it
-    const std::int64_t inicioContagem = relogio::msMonotonico();
-    int mostrado = 0;
-    for (;;) {
-        const std::int64_t passou = relogio::msMonotonico() - inicioContagem;
-        if (passou >= kContagemFinal * 1000LL || !tela->aberta()) break;
-        const int resta = kContagemFinal - static_cast<int>(passou / 1000);
-        if (resta != mostrado) {
-            tela->legendaEncerrar(std::string(kEncerrar) + "  (" + std::to_string(resta) + " segundos)");
-            mostrado = resta;
-        }
-        if (espera.ate(inicioContagem, (passou / 1000 + 1) * 1000) == BotaoCarteira::Encerrar) break;
-    }
+    carteira::contagemFinal(*tela);
     http->end();
 }
 

@@ -1,9 +1,7 @@
 #include "src/web/ComunicacaoWebService.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -16,39 +14,17 @@
 #include "src/common/Relogio.h"
 #include "src/common/Texto.h"
 #include "src/common/Util.h"
+#include "src/web/ClienteHttp.h"
 #include "util/Json.h"
 
 namespace kel {
 
 namespace {
 
-// Traces hold request lines and the service's answers' headers: not for every user.
-constexpr mode_t kModoTrace = 0640;
-
 std::string nomeTrace(const Data& d) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "http_gerenciador%02d-%02d-%04d.log", d.dia, d.mes, d.ano);
     return paths::junta(paths::atual(), buf);
-}
-
-// Today's trace file, opened for reading and writing at its end; -1 when it cannot be opened
-// (the requests then run without a trace).
-int abreTrace() {
-    const std::string arquivo = nomeTrace(relogio::agora().data);
-    int fd;
-    do {
-        fd = ::open(arquivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kModoTrace);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    // The HTTP client traces only into a handle above 0: keep clear of the standard streams.
-    if (fd < 3) {
-        const int alto = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        ::close(fd);
-        if (alto < 0) return -1;
-        fd = alto;
-    }
-    ::lseek(fd, 0, SEEK_END);
-    return fd;
 }
 
 // A text of the service reaches the store and the back-ends' ini files: no line breaks or
@@ -130,7 +106,7 @@ bool ComunicacaoWebService::inicializaConexao() {
     cMensagemUltimoErro.clear();
     fechaConexao();
     if (!verificaArquivos()) return false;
-    nHandleTrace_ = abreTrace();
+    nHandleTrace_ = web::abreTrace(nomeTrace(relogio::agora().data));
 
     oQVIPHttp = std::make_unique<QVIPHttp>(cHost_);
     // The alternative host only when no object can be set up for the main one.
@@ -139,9 +115,8 @@ bool ComunicacaoWebService::inicializaConexao() {
         cMensagemUltimoErro = oQVIPHttp->getErrorMessage();
         return false;
     }
-    oQVIPHttp->addHeader({"Content-Type", "application/json"});
+    web::preparaJson(*oQVIPHttp, nHandleTrace_);
     oQVIPHttp->setBasicAuth().setAuthCredentials(cLoginWebService_, cSenhaWebService_);
-    if (nHandleTrace_ > 0) oQVIPHttp->setHandleFileDebug(nHandleTrace_);
     return true;
 }
 

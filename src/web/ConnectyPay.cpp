@@ -1,9 +1,7 @@
 #include "src/web/ConnectyPay.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "src/common/Versao.h"
 #include "src/scope/ScopeIni.h"
 #include "src/tabelas/Dbf.h"
+#include "src/web/ClienteHttp.h"
 
 namespace kel {
 
@@ -36,33 +35,18 @@ constexpr std::size_t kLarguraControle = 20;
 constexpr std::size_t kLarguraCoditerm = 6;
 constexpr int kOrdemDataHora = 1;
 constexpr int kOrdemControle = 2;
-// Logs of the feed hold card BINs and authorisation codes: not for every user.
-constexpr mode_t kModoLog = 0640;
-
 dbf::Tabela* control() { return dbf::areas().area("CONTROL"); }
 
 void registraErro(const std::string& cErro) {
     GRAVALINHALOG(paths::junta(paths::atual(), kArquivoErroConnectyPay), cErro);
 }
 
-// Today's trace file in the current folder, created when missing, positioned at its end.
-// -1 when it cannot be opened: the posting then goes on without a trace.
-int abreTrace() {
-    const std::string arquivo = paths::junta(paths::atual(), kPrefixoTrace + DDMMAAAA(hoje(), "-") + ".log");
-    int fd;
-    do {
-        fd = ::open(arquivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kModoLog);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    // The HTTP client traces only into a handle above 0: keep clear of the standard streams.
-    if (fd < 3) {
-        const int alto = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        ::close(fd);
-        if (alto < 0) return -1;
-        fd = alto;
-    }
-    ::lseek(fd, 0, SEEK_END);
-    return fd;
+// Today's trace file in the current folder.
+std::string nomeTrace() {
+    std::string r = kPrefixoTrace;
+    r += DDMMAAAA(hoje(), "-");
+    r += ".log";
+    return paths::junta(paths::atual(), r);
 }
 
 // An amount in cents as currency units with a point and two decimals ("1234" -> "12.34").
@@ -187,15 +171,14 @@ bool INICIACONEXAOCONNECTYPAY(ConexaoConnectyPay& oConexao, std::string& cErro) 
         cErro = kSemEndereco;
         return false;
     }
-    oConexao.fdTrace = abreTrace();
+    oConexao.fdTrace = web::abreTrace(nomeTrace());
     oConexao.http = std::make_unique<QVIPHttp>(base);
     if (oConexao.http->hasError()) {
         cErro = oConexao.http->getErrorMessage();
         return false;
     }
     // TLS peer and host verification stay as libcurl starts them: on.
-    oConexao.http->addHeader({"Content-Type", "application/json"});
-    if (oConexao.fdTrace > 0) oConexao.http->setHandleFileDebug(oConexao.fdTrace);
+    web::preparaJson(*oConexao.http, oConexao.fdTrace);
     return true;
 }
 

@@ -22,18 +22,7 @@ namespace {
 constexpr const char* kModelo = "REPROCESSAVENDASCONNECTYPAY";
 constexpr std::size_t kLarguraData = 10;  // "dd/mm/yyyy"
 
-dialogos::ControleModelo controle(int id, dialogos::TipoControle tipo, int x, int y, int w, int h,
-                                  std::string texto = {}) {
-    dialogos::ControleModelo c;
-    c.id = id;
-    c.tipo = tipo;
-    c.x = x;
-    c.y = y;
-    c.w = w;
-    c.h = h;
-    c.texto = std::move(texto);
-    return c;
-}
+using dialogos::controle;
 
 void registraModelo() {
     if (dialogos::modelo(kModelo)) return;
