@@ -200,26 +200,26 @@ std::map<std::string, ModeloDialogo> iniciais() {
     // The stand-alone menu: sale or reversal, the exit below them.
     m["VENDAAVULSA"] = {"VENDAAVULSA", "Zurivudovud EDO -- Venda Avulsa", 500, 324,
                         {
-                            c(4002, T::Grupo, 8, 88, 484, 166),
-                            c(4014, T::Imagem, 8, 8, 484, 76),
+                            controle(4002, T::Grupo, 8, 88, 484, 166),
+                            controle(4014, T::Imagem, 8, 8, 484, 76),
                             botao(6001, 20, 104, 226, 90, "", "CARTAO"),
                             botao(6002, 254, 104, 226, 90, "", "ESTORNO"),
                             botao(6003, 20, 202, 460, 44, "ENCERRAR -- [F11]", "M_EXIT", true),
-                            c(5001, T::Texto, 8, 260, 484, 56, "", A::Centro),
+                            controle(5001, T::Texto, 8, 260, 484, 56, "", A::Centro),
                         }};
     // The reversal confirmation of a direct cancellation: the sale's control number, amount
     // and date under their labels, the operator line, confirm and exit.
     m["CONFIRMARESTORNO"] = {"CONFIRMARESTORNO", "Zurivudovud EDO -- ESTORNO DA TRANSAÇÃO", 500, 420,
                              {
-                                 c(4014, T::Imagem, 8, 8, 484, 76),
-                                 c(4001, T::Texto, 8, 92, 484, 30, "ESTORNO DA TANSAÇÃO:", A::Centro),
-                                 c(4002, T::Texto, 8, 130, 150, 36, "Controle :", A::Direita),
-                                 c(4003, T::Texto, 8, 172, 150, 36, "Valor $ :", A::Direita),
-                                 c(4004, T::Texto, 8, 214, 150, 36, "Data :", A::Direita),
-                                 c(4005, T::Texto, 166, 130, 326, 36),
-                                 c(4006, T::Texto, 166, 172, 326, 36),
-                                 c(4007, T::Texto, 166, 214, 326, 36),
-                                 c(5002, T::Texto, 8, 258, 484, 44, "", A::Centro),
+                                 controle(4014, T::Imagem, 8, 8, 484, 76),
+                                 controle(4001, T::Texto, 8, 92, 484, 30, "ESTORNO DA TANSAÇÃO:", A::Centro),
+                                 controle(4002, T::Texto, 8, 130, 150, 36, "Controle :", A::Direita),
+                                 controle(4003, T::Texto, 8, 172, 150, 36, "Valor $ :", A::Direita),
+                                 controle(4004, T::Texto, 8, 214, 150, 36, "Data :", A::Direita),
+                                 controle(4005, T::Texto, 166, 130, 326, 36),
+                                 controle(4006, T::Texto, 166, 172, 326, 36),
+                                 controle(4007, T::Texto, 166, 214, 326, 36),
+                                 controle(5002, T::Texto, 8, 258, 484, 44, "", A::Centro),
                                  botao(6001, 20, 312, 226, 50, "&CONFIRMAR -- [ F8 ]"),
                                  botao(6002, 254, 312, 226, 50, "ENCERRAR -- [F11]", "M_EXIT", true),
                              }};
