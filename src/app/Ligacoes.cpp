@@ -140,9 +140,8 @@ void LIGASUBSISTEMAS() {
     ganchosVenda().enviaConnectyPay = CONNECTYPAY_ENVIATRANSACAO;
     ganchosApp().reprocessaVendasPendentesConnectyPay = CONNECTYPAY_REPROCESSAVENDASPENDENTES;
 
-    // Administrative requests and direct cancellations; their Scope operations. The wallet
-    // operations, the SiTef top-up and bill payment, the sales report and the CNC's
-    // reversal confirmation join here as they are built: until then those answer cancelled.
+    // Administrative requests and direct cancellations; their Scope operations (the SiTef,
+    // wallet, report and confirmation hooks are filled in their own groups below).
     ganchosPdv().administrativa = PROCESSATRANSACAOADMINISTRATIVA;
     ganchosPdv().cancelamento = PROCESSACANCELAMENTODIRETO;
     {
